@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/handler.h"
+#include "formats/core/handler.h"
 
 namespace rfretune {
 

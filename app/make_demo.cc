@@ -4,7 +4,7 @@
 #include <iostream>
 #include <vector>
 
-#include "app/demo_file.h"
+#include "formats/core/demo_file.h"
 #include "formats/dat/dat.h"
 #include "formats/kpg16d/kpg16d.h"
 #include "formats/kpg25d/kpg25d.h"

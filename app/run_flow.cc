@@ -1,7 +1,7 @@
 #include "app/run_flow.h"
 
 #include "app/extension_table.h"
-#include "app/handler.h"
+#include "formats/core/handler.h"
 
 namespace rfretune {
 namespace {
@@ -77,7 +77,8 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
   if (data_file_name.empty()) return 0;
 
   Handler handler = HandlerFor(FormatNumber(ExtensionKey(data_file_name)));
-  HandlerContext context{console, data_file_name, change_count};
+  DataFile data_file;
+  HandlerContext context{console, data_file_name, change_count, data_file};
   const HandlerResult result = handler(context);
   console.Flush();
   if (result.file_error) {

@@ -49,7 +49,7 @@ DemoFile DemoFor(const DatVariantDescription& variant, std::string name) {
 
 HandlerResult DatHandler(HandlerContext& context) {
   Console& console = context.console;
-  DataFile file;
+  DataFile& file = context.data_file;
   if (auto error = file.Open(context.data_file_name)) return HandlerResult::Failed(*error);
 
   const DatVariantDescription* variant = RecognizeDatVariant(file);

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/handler.h"
+#include "formats/core/handler.h"
 #include "formats/dat/dat_layout.h"
 #include "io/data_file.h"
 

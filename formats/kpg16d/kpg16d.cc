@@ -40,7 +40,7 @@ void ConvertTk431Blocks(DataFile& file) {
 
 HandlerResult Tk431Handler(HandlerContext& context) {
   context.console.PrintLine("Processing data file for TK-431..");
-  DataFile file;
+  DataFile& file = context.data_file;
   if (std::optional<FileError> error = file.Open(context.data_file_name)) {
     return HandlerResult::Failed(*error);
   }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/demo_file.h"
-#include "app/handler.h"
+#include "formats/core/demo_file.h"
+#include "formats/core/handler.h"
 
 namespace rfretune {
 

@@ -43,7 +43,7 @@ int RunBatch(DataFile& file, RecordRule rule) {
 HandlerResult Tk941Handler(HandlerContext& context) {
   Console& console = context.console;
   console.PrintLine("Processing data file for TK-941..");
-  DataFile file;
+  DataFile& file = context.data_file;
   if (auto error = file.Open(context.data_file_name)) return HandlerResult::Failed(*error);
 
   const std::string answer = console.AskText(kModeQuestion);
@@ -65,7 +65,7 @@ HandlerResult Tk941Handler(HandlerContext& context) {
 HandlerResult Tk940Handler(HandlerContext& context) {
   Console& console = context.console;
   console.PrintLine("Processing data file for TK-940..");
-  DataFile file;
+  DataFile& file = context.data_file;
   if (auto error = file.Open(context.data_file_name)) return HandlerResult::Failed(*error);
   // The TK-940 keeps no count of its changes.
   RunBatch(file, ConvertTk940Record);

@@ -21,7 +21,7 @@ namespace {
 HandlerResult ConvertKpg5dFile(HandlerContext& context, Kpg5dModel model) {
   const Kpg5dLayout& layout = Kpg5dLayoutOf(model);
   context.console.PrintLine(layout.first_line);
-  DataFile file;
+  DataFile& file = context.data_file;
   if (std::optional<FileError> error = file.Open(context.data_file_name)) {
     return HandlerResult::Failed(*error);
   }

@@ -82,7 +82,8 @@ HandlerRun RunHandler(Handler handler, const Bytes& image, const std::string& en
   const std::string name = dir.Write("data" + ending, image);
   ScriptedConsole scripted(script, interactive);
   HandlerRun run;
-  HandlerContext context{scripted.console, name, run.change_count};
+  DataFile data_file;
+  HandlerContext context{scripted.console, name, run.change_count, data_file};
   run.result = handler(context);
   scripted.console.Flush();
   run.output = scripted.Output();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/handler.h"
+#include "formats/core/handler.h"
 #include "io/console.h"
 
 namespace rfretune::testing {

@@ -260,7 +260,8 @@ TEST(DatHandlerTest, MissingFileIsReportedAndNotCreated) {
   const std::string name = dir.Path() + "/absent.DAT";
   ScriptedConsole scripted("\n", false);
   float change_count = 0;
-  HandlerContext context{scripted.console, name, change_count};
+  DataFile data_file;
+  HandlerContext context{scripted.console, name, change_count, data_file};
   const HandlerResult result = DatHandler(context);
   EXPECT_FALSE(result.completed);
   ASSERT_TRUE(result.file_error.has_value());
@@ -275,7 +276,8 @@ TEST(DatHandlerTest, FolderIsRefused) {
   ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
   ScriptedConsole scripted("\n", false);
   float change_count = 0;
-  HandlerContext context{scripted.console, name, change_count};
+  DataFile data_file;
+  HandlerContext context{scripted.console, name, change_count, data_file};
   const HandlerResult result = DatHandler(context);
   ASSERT_TRUE(result.file_error.has_value());
   EXPECT_EQ(result.file_error->kind, FileErrorKind::kCannotOpen);
@@ -290,7 +292,8 @@ TEST(DatHandlerTest, UnwritableFileIsRefusedUntouched) {
   if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
   ScriptedConsole scripted("\n", false);
   float change_count = 0;
-  HandlerContext context{scripted.console, name, change_count};
+  DataFile data_file;
+  HandlerContext context{scripted.console, name, change_count, data_file};
   const HandlerResult result = DatHandler(context);
   ASSERT_TRUE(result.file_error.has_value());
   EXPECT_EQ(result.file_error->kind, FileErrorKind::kCannotWrite);

@@ -223,7 +223,8 @@ struct DirectRun {
 DirectRun RunOn(const std::string& name) {
   testing::ScriptedConsole scripted("", false);
   float change_count = 0;
-  HandlerContext context{scripted.console, name, change_count};
+  DataFile data_file;
+  HandlerContext context{scripted.console, name, change_count, data_file};
   DirectRun run{Tk431Handler(context), ""};
   scripted.console.Flush();
   run.output = Lines(scripted.Output());

@@ -218,7 +218,8 @@ TEST(Kpg25dHandlers, RefuseAFileTheyCannotUseAndCreateNothing) {
       SCOPED_TRACE(name);
       ScriptedConsole scripted("E\n1\n", true);
       float change_count = 0;
-      HandlerContext context{scripted.console, name, change_count};
+      DataFile data_file;
+      HandlerContext context{scripted.console, name, change_count, data_file};
       const HandlerResult result = h.handler(context);
       EXPECT_FALSE(result.completed);
       ASSERT_TRUE(result.file_error.has_value());
@@ -238,7 +239,8 @@ TEST(Kpg25dHandlers, RefuseAReadOnlyFileUntouched) {
   for (Handler handler : {Tk941Handler, Tk940Handler}) {
     ScriptedConsole scripted("", false);
     float change_count = 0;
-    HandlerContext context{scripted.console, name, change_count};
+    DataFile data_file;
+    HandlerContext context{scripted.console, name, change_count, data_file};
     const HandlerResult result = handler(context);
     ASSERT_TRUE(result.file_error.has_value());
     EXPECT_EQ(result.file_error->kind, FileErrorKind::kCannotWrite);

@@ -317,7 +317,8 @@ WatchedRun RunWatched(const Bytes& image, const std::string& script, bool intera
   StringInput input(script);
   WatchedOutput output([&] { run.file_at_each_answer.push_back(ReadFileBytes(name)); });
   Console console(input, output, ConsoleOptions{interactive, false, 80, 0});
-  HandlerContext context{console, name, run.change_count};
+  DataFile data_file;
+  HandlerContext context{console, name, run.change_count, data_file};
   try {
     run.result = Tk941Handler(context);
   } catch (const std::length_error& error) {

@@ -204,7 +204,8 @@ struct DirectRun {
 DirectRun RunOn(Handler handler, const std::string& name) {
   testing::ScriptedConsole scripted("", false);
   float change_count = 0;
-  HandlerContext context{scripted.console, name, change_count};
+  DataFile data_file;
+  HandlerContext context{scripted.console, name, change_count, data_file};
   DirectRun run{handler(context), ""};
   scripted.console.Flush();
   run.output = Lines(scripted.Output());

@@ -1,6 +1,6 @@
 // What every handler is given and what it gives back to the run flow.
-#ifndef RFRETUNE_APP_HANDLER_H_
-#define RFRETUNE_APP_HANDLER_H_
+#ifndef RFRETUNE_FORMATS_CORE_HANDLER_H_
+#define RFRETUNE_FORMATS_CORE_HANDLER_H_
 
 #include <optional>
 #include <string>
@@ -17,6 +17,9 @@ struct HandlerContext {
   const std::string& data_file_name;
   // Changes written to the data file during the run; never reset.
   float& change_count;
+  // The run's data file, not yet open: a handler that touches the file
+  // opens it with data_file_name and closes it before returning.
+  DataFile& data_file;
 };
 
 // How a handler ended. The run flow prints a file error and turns the
@@ -36,4 +39,4 @@ using Handler = HandlerResult (*)(HandlerContext& context);
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_APP_HANDLER_H_
+#endif  // RFRETUNE_FORMATS_CORE_HANDLER_H_

@@ -1,6 +1,6 @@
 // A synthetic data file that a family builds from its layout for build/demo/.
-#ifndef RFRETUNE_APP_DEMO_FILE_H_
-#define RFRETUNE_APP_DEMO_FILE_H_
+#ifndef RFRETUNE_FORMATS_CORE_DEMO_FILE_H_
+#define RFRETUNE_FORMATS_CORE_DEMO_FILE_H_
 
 #include <cstdint>
 #include <string>
@@ -15,4 +15,4 @@ struct DemoFile {
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_APP_DEMO_FILE_H_
+#endif  // RFRETUNE_FORMATS_CORE_DEMO_FILE_H_
