@@ -4,6 +4,7 @@
 #include "formats/kpg16d/kpg16d.h"
 #include "formats/kpg25d/kpg25d.h"
 #include "formats/kpg5d/kpg5d.h"
+#include "io/number_text.h"
 
 namespace rfretune {
 namespace {
@@ -55,7 +56,7 @@ HandlerResult NotFoundHandler(HandlerContext& context) {
   std::string name = context.data_file_name;
   for (char& c : name) c = UpperAscii(c);
   context.console.PrintText("File ");
-  context.console.PrintText(name);
+  context.console.PrintText(PrintableText(name));
   context.console.PrintLine(" not found");
   return HandlerResult::NotDone();
 }

@@ -1,7 +1,10 @@
 #include "app/run_flow.h"
 
+#include <cstring>
+
 #include "app/extension_table.h"
 #include "formats/core/handler.h"
+#include "io/number_text.h"
 
 namespace rfretune {
 namespace {
@@ -40,27 +43,53 @@ void PrintUsage(Console& console) {
   console.PrintLine("the .DAT file is not supported, or the file cannot be opened or written.");
 }
 
-std::string FileErrorMessage(const FileError& error, const std::string& name) {
+// The message for a file that could not be used, or could not be used to
+// the end: each says what became of the file.
+std::string FileErrorMessage(const FileError& error, const std::string& name, bool written) {
+  const std::string shown = PrintableText(name);
   switch (error.kind) {
     case FileErrorKind::kNotFound:
-      return "File " + name + " not found\n";
+      return "File " + shown + " not found";
     case FileErrorKind::kCannotOpen:
-      return "Cannot open file " + name + ": " + error.reason + "\n";
+      return "Cannot open file " + shown + ": " + error.reason;
     case FileErrorKind::kCannotWrite:
-      return "Cannot write to file " + name + ": " + error.reason + "\n";
+      return "Cannot write to file " + shown + ": " + error.reason;
+    case FileErrorKind::kInUse:
+      return "File " + shown + " is in use by another program";
+    case FileErrorKind::kCannotRead:
+      return "Cannot read file " + shown + ": " + error.reason;
+    case FileErrorKind::kChanged:
+      return "File " + shown + " was " + error.reason + " by another program: " +
+             (written ? "the last edit was not saved; the edits before it are in the file"
+                      : "nothing was written to it");
+    case FileErrorKind::kWriteFailed:
+      return "Cannot write to file " + shown + ": " + error.reason +
+             "; the file may now be partly converted";
+    case FileErrorKind::kNotWritten:
+      return error.reason + "; file " + shown + " was not changed";
   }
   return "";
 }
 
+std::string OutputFailure(int error) {
+  return std::string("Cannot write to standard output: ") + std::strerror(error);
+}
+
 }  // namespace
 
-int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputSink& errors) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    PrintUsage(console);
-    return 0;
-  }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    console.PrintLine("rfretune " RFRETUNE_VERSION);
+int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputSink& errors,
+            FileCalls& file_calls) {
+  const bool help = arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
+  const bool version = arguments.size() == 1 && arguments[0] == "--version";
+  if (help || version) {
+    if (help) PrintUsage(console);
+    if (version) console.PrintLine("rfretune " RFRETUNE_VERSION);
+    console.Flush();
+    if (const int error = console.OutputError()) {
+      errors.Write(OutputFailure(error) + "\n");
+      errors.Flush();
+      return 1;
+    }
     return 0;
   }
 
@@ -77,12 +106,36 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
   if (data_file_name.empty()) return 0;
 
   Handler handler = HandlerFor(FormatNumber(ExtensionKey(data_file_name)));
-  DataFile data_file;
+  DataFile data_file(file_calls);
+  // Whatever was printed must have reached the screen, or wherever it was
+  // sent, before the file is changed: if it cannot, the file stays as it was.
+  data_file.SetBeforeFirstWrite([&console]() -> std::optional<FileError> {
+    console.Flush();
+    if (const int error = console.OutputError()) {
+      return FileError{FileErrorKind::kNotWritten, OutputFailure(error)};
+    }
+    return std::nullopt;
+  });
   HandlerContext context{console, data_file_name, change_count, data_file};
-  const HandlerResult result = handler(context);
-  console.Flush();
+  HandlerResult result = handler(context);
   if (result.file_error) {
-    errors.Write(FileErrorMessage(*result.file_error, data_file_name));
+    data_file.Abandon();
+  } else if (auto error = data_file.Close()) {
+    result = HandlerResult::Failed(*error);
+  }
+  console.Flush();
+
+  std::string message;
+  if (result.file_error) {
+    message = FileErrorMessage(*result.file_error, data_file_name, data_file.Written());
+  } else if (const int error = console.OutputError()) {
+    message = OutputFailure(error);
+    if (data_file.Written())
+      message += "; file " + PrintableText(data_file_name) + " was written in full";
+    result.completed = false;
+  }
+  if (!message.empty()) {
+    errors.Write(message + "\n");
     errors.Flush();
   }
   return result.completed ? 0 : 1;

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "io/console.h"
+#include "io/file_calls.h"
 
 namespace rfretune {
 
 // Runs one data file through its handler and returns the exit status: 0
 // when the run did what was asked (or the user gave no name), 1 when it did
-// not. File errors are written to `errors`.
-int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputSink& errors);
+// not. File errors, and output that could not be written, are reported on
+// `errors`. The data file is read and written through `file_calls`.
+int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputSink& errors,
+            FileCalls& file_calls = SystemFileCalls());
 
 }  // namespace rfretune
 

@@ -25,6 +25,8 @@ class OutputSink {
   virtual void Write(std::string_view text) = 0;
   // Pushes buffered text out; called before every read of an answer.
   virtual void Flush() {}
+  // The reason (an errno value) the first failed write failed, or 0.
+  virtual int ErrorNumber() const { return 0; }
 };
 
 struct ConsoleOptions {
@@ -63,9 +65,9 @@ class Console {
   // answers are empty and number answers 0.
   bool InputEnded() const { return input_ended_; }
   int CursorColumn() const { return column_; }
-  int Width() const { return options_.width; }
-  bool Interactive() const { return options_.interactive; }
   void Flush() { output_.Flush(); }
+  // Why printing failed (an errno value), or 0 while every write has worked.
+  int OutputError() const { return output_.ErrorNumber(); }
 
  private:
   // Puts the prompt up (interactive only) and returns the text the answer's

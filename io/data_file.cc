@@ -1,22 +1,23 @@
 #include "io/data_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
+
+#include "io/signals.h"
 
 namespace rfretune {
 namespace {
 
-// Pages are large enough that every layout the program knows fits in two,
-// so a run reads its file with one or two calls; the cap keeps memory
-// bounded when a mistaken huge file is named.
-constexpr std::int64_t kPageSize = 64 * 1024;
-constexpr std::size_t kMaxPages = 16;
+// Every layout the program knows lies well inside the first window, so a
+// run reads its file with one call and writes it back with one; the cap
+// keeps memory bounded when a mistaken huge file is named.
+constexpr std::int64_t kWindowSize = 1024 * 1024;
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -32,25 +33,30 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Keeps Ctrl-C and termination signals out while bytes are being written, so
-// that a flush is never cut in half; they take effect when it is done.
-class SignalHold {
- public:
-  SignalHold() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~SignalHold() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
- private:
-  sigset_t previous_;
-};
+// Why an open for reading and writing failed, told apart from a file that
+// reads but cannot be written, which is refused untouched.
+FileError OpenFailure(const std::string& name, int error) {
+  if (error == ENOENT && IsFolder(ParentFolder(name))) {
+    return {FileErrorKind::kNotFound, Reason(error)};
+  }
+  if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) {
+    const int read_only = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (read_only >= 0) {
+      close(read_only);
+      return {FileErrorKind::kCannotWrite, Reason(error)};
+    }
+    return {FileErrorKind::kCannotOpen, Reason(errno)};
+  }
+  return {FileErrorKind::kCannotOpen, Reason(error)};
+}
 
 }  // namespace
 
-DataFile::~DataFile() { Close(); }
+DataFile::~DataFile() { Abandon(); }
 
 std::optional<FileError> DataFile::Open(const std::string& name) {
   Close();
@@ -59,132 +65,204 @@ std::optional<FileError> DataFile::Open(const std::string& name) {
   if (name.find('\0') != std::string::npos) {
     return FileError{FileErrorKind::kCannotOpen, Reason(EINVAL)};
   }
-  // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below.
-  int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT && IsFolder(ParentFolder(name))) {
-      return FileError{FileErrorKind::kNotFound, Reason(error)};
-    }
-    if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) {
-      // Readable but not writable: refused untouched rather than processed
-      // with every write lost.
-      const int read_only = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-      if (read_only >= 0) {
-        close(read_only);
-        return FileError{FileErrorKind::kCannotWrite, Reason(error)};
-      }
-      return FileError{FileErrorKind::kCannotOpen, Reason(errno)};
-    }
-    return FileError{FileErrorKind::kCannotOpen, Reason(error)};
-  }
+  // The name is looked at before it is opened: opening a FIFO or a device
+  // can itself disturb whoever else uses it (a reader blocked on a FIFO is
+  // released by a writer's open).
+  struct stat named;
+  if (stat(name.c_str(), &named) != 0) return OpenFailure(name, errno);
+  if (S_ISDIR(named.st_mode)) return FileError{FileErrorKind::kCannotOpen, Reason(EISDIR)};
+  if (!S_ISREG(named.st_mode)) return FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
+
+  // O_NONBLOCK keeps the open from hanging should a FIFO take the file's
+  // place after the look above; the check below then refuses it.
+  const int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return OpenFailure(name, errno);
   struct stat info;
+  std::optional<FileError> refusal;
   if (fstat(fd, &info) != 0) {
-    const int error = errno;
-    close(fd);
-    return FileError{FileErrorKind::kCannotOpen, Reason(error)};
+    refusal = FileError{FileErrorKind::kCannotOpen, Reason(errno)};
+  } else if (!S_ISREG(info.st_mode) || info.st_dev != named.st_dev || info.st_ino != named.st_ino) {
+    refusal = FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // Another run holds it. (Where the file system has no locks the run
+    // goes on unlocked, as it would have before locks were taken.)
+    refusal = FileError{FileErrorKind::kInUse, ""};
   }
-  if (!S_ISREG(info.st_mode)) {
+  if (refusal) {
     close(fd);
-    return FileError{FileErrorKind::kCannotOpen,
-                     S_ISDIR(info.st_mode) ? Reason(EISDIR) : "Not a regular file"};
+    return refusal;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  name_ = name;
   size_ = info.st_size;
+  Remember(info);
+  failure_.reset();
+  written_ = false;
+  before_first_write_done_ = false;
+  if (std::optional<FileError> error = ReadWindow(0)) {
+    Abandon();
+    return error;
+  }
   return std::nullopt;
+}
+
+void DataFile::Remember(const struct ::stat& info) {
+  identity_ = {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
 bool DataFile::Contains(std::int64_t offset, std::int64_t count) const {
   return fd_ >= 0 && offset >= 0 && count >= 0 && offset <= size_ && count <= size_ - offset;
 }
 
-DataFile::Page* DataFile::PageFor(std::int64_t offset) {
-  const std::int64_t index = offset / kPageSize;
-  auto found = pages_.find(index);
-  if (found != pages_.end()) return &found->second;
-  if (pages_.size() >= kMaxPages) {
-    // Written back now; a failure is reported by the next Flush.
-    if (auto error = WritePages(); error && !deferred_error_) deferred_error_ = error;
-    pages_.clear();
-  }
-  Page& page = pages_[index];
-  const std::int64_t start = index * kPageSize;
-  const std::int64_t length = std::min(kPageSize, size_ - start);
-  page.bytes.assign(static_cast<std::size_t>(length), 0);
+std::optional<FileError> DataFile::ReadWindow(std::int64_t start) {
+  const std::int64_t length = std::min(kWindowSize, size_ - start);
+  window_.assign(static_cast<std::size_t>(length), 0);
+  window_start_ = start;
+  dirty_begin_ = dirty_end_ = 0;
   std::int64_t done = 0;
   while (done < length) {
-    const ssize_t got =
-        pread(fd_, page.bytes.data() + done, static_cast<std::size_t>(length - done), start + done);
+    const ssize_t got = calls_.ReadAt(fd_, window_.data() + done,
+                                      static_cast<std::size_t>(length - done), start + done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // the file shrank meanwhile: the rest reads as 0
+    if (got < 0) return FileError{FileErrorKind::kCannotRead, Reason(errno)};
+    if (got == 0) return FileError{FileErrorKind::kCannotRead, "File shortened while being read"};
     done += got;
   }
-  return &page;
+  return std::nullopt;
+}
+
+bool DataFile::MoveWindow(std::int64_t offset) {
+  if (failure_) return false;
+  if (std::optional<FileError> error = WriteBack()) return false;
+  if (std::optional<FileError> error = ReadWindow(offset / kWindowSize * kWindowSize)) {
+    failure_ = error;
+    window_.clear();
+    return false;
+  }
+  return true;
 }
 
 std::uint8_t DataFile::ReadByte(std::int64_t offset) {
   if (!Contains(offset)) return 0;
-  return PageFor(offset)->bytes[static_cast<std::size_t>(offset % kPageSize)];
+  std::int64_t at = offset - window_start_;
+  if (at < 0 || at >= static_cast<std::int64_t>(window_.size())) {
+    if (!MoveWindow(offset)) return 0;
+    at = offset - window_start_;
+  }
+  return window_[static_cast<std::size_t>(at)];
 }
 
 void DataFile::WriteByte(std::int64_t offset, int value) {
-  if (!Contains(offset)) return;
-  Page* page = PageFor(offset);
-  const std::int64_t at = offset % kPageSize;
-  const auto byte = static_cast<std::uint8_t>(value & 0xFF);
-  if (page->bytes[static_cast<std::size_t>(at)] == byte) return;
-  page->bytes[static_cast<std::size_t>(at)] = byte;
-  if (page->dirty_begin == page->dirty_end) {
-    page->dirty_begin = at;
-    page->dirty_end = at + 1;
-  } else {
-    page->dirty_begin = std::min(page->dirty_begin, at);
-    page->dirty_end = std::max(page->dirty_end, at + 1);
+  if (!Contains(offset) || failure_) return;
+  std::int64_t signed_at = offset - window_start_;
+  if (signed_at < 0 || signed_at >= static_cast<std::int64_t>(window_.size())) {
+    if (!MoveWindow(offset)) return;
+    signed_at = offset - window_start_;
   }
-  unsynced_ = true;
+  const auto at = static_cast<std::size_t>(signed_at);
+  const auto byte = static_cast<std::uint8_t>(value & 0xFF);
+  if (window_[at] == byte) return;
+  window_[at] = byte;
+  if (dirty_begin_ == dirty_end_) {
+    dirty_begin_ = at;
+    dirty_end_ = at + 1;
+  } else {
+    dirty_begin_ = std::min(dirty_begin_, at);
+    dirty_end_ = std::max(dirty_end_, at + 1);
+  }
 }
 
-std::optional<FileError> DataFile::WritePages() {
-  std::optional<FileError> failure;
-  for (auto& [index, page] : pages_) {
-    std::int64_t at = page.dirty_begin;
-    while (at < page.dirty_end) {
-      const ssize_t put =
-          pwrite(fd_, page.bytes.data() + at, static_cast<std::size_t>(page.dirty_end - at),
-                 index * kPageSize + at);
+std::optional<FileError> DataFile::CheckStillTheSame() const {
+  struct stat named;
+  if (stat(name_.c_str(), &named) != 0 || named.st_dev != identity_.device ||
+      named.st_ino != identity_.inode) {
+    return FileError{FileErrorKind::kChanged, "replaced"};
+  }
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return FileError{FileErrorKind::kChanged, Reason(errno)};
+  if (info.st_size < identity_.size) return FileError{FileErrorKind::kChanged, "shortened"};
+  if (info.st_size != identity_.size || !SameTime(info.st_mtim, identity_.modified) ||
+      !SameTime(info.st_ctim, identity_.changed)) {
+    return FileError{FileErrorKind::kChanged, "changed"};
+  }
+  return std::nullopt;
+}
+
+// Writes the changed span of the window with one call and makes it durable.
+// Any failure drops what was not written and stops all further writes.
+std::optional<FileError> DataFile::WriteBack() {
+  if (dirty_begin_ == dirty_end_) return std::nullopt;
+  std::optional<FileError> failure = CheckStillTheSame();
+  if (!failure && !before_first_write_done_) {
+    before_first_write_done_ = true;
+    if (before_first_write_) failure = before_first_write_();
+  }
+  if (!failure) {
+    EndingSignalsHeld held;
+    std::size_t at = dirty_begin_;
+    while (at < dirty_end_ && !failure) {
+      const ssize_t put = calls_.WriteAt(fd_, window_.data() + at, dirty_end_ - at,
+                                         window_start_ + static_cast<std::int64_t>(at));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
-        if (!failure)
-          failure = FileError{FileErrorKind::kCannotWrite, Reason(put < 0 ? errno : EIO)};
-        break;
+        failure = FileError{FileErrorKind::kWriteFailed, Reason(put < 0 ? errno : EIO)};
+      } else {
+        written_ = true;
+        at += static_cast<std::size_t>(put);
       }
-      at += put;
     }
-    page.dirty_begin = page.dirty_end = 0;
+    if (!failure && calls_.Sync(fd_) != 0) {
+      failure = FileError{FileErrorKind::kWriteFailed, Reason(errno)};
+    }
+    struct stat info;
+    if (!failure && fstat(fd_, &info) == 0) Remember(info);
   }
+  dirty_begin_ = dirty_end_ = 0;
+  if (failure) failure_ = failure;
   return failure;
 }
 
 std::optional<FileError> DataFile::Flush() {
   if (fd_ < 0) return std::nullopt;
-  std::optional<FileError> failure = std::exchange(deferred_error_, std::nullopt);
-  if (!unsynced_) return failure;
-  SignalHold hold;
-  if (auto error = WritePages(); error && !failure) failure = error;
-  if (fsync(fd_) != 0 && !failure) failure = FileError{FileErrorKind::kCannotWrite, Reason(errno)};
-  unsynced_ = false;
-  return failure;
+  if (failure_) return failure_;
+  return WriteBack();
 }
 
 std::optional<FileError> DataFile::Close() {
   if (fd_ < 0) return std::nullopt;
   std::optional<FileError> failure = Flush();
-  if (close(fd_) != 0 && !failure) failure = FileError{FileErrorKind::kCannotWrite, Reason(errno)};
+  if (close(fd_) != 0 && errno != EINTR && !failure) {
+    failure = FileError{FileErrorKind::kWriteFailed, Reason(errno)};
+  }
+  fd_ = -1;
+  Abandon();
+  return failure;
+}
+
+void DataFile::Abandon() {
+  if (fd_ >= 0) close(fd_);
   fd_ = -1;
   size_ = 0;
-  pages_.clear();
-  return failure;
+  window_.clear();
+  window_.shrink_to_fit();
+  window_start_ = 0;
+  dirty_begin_ = dirty_end_ = 0;
+}
+
+ssize_t FileCalls::ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
+  return pread(fd, buffer, count, offset);
+}
+
+ssize_t FileCalls::WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
+  return pwrite(fd, buffer, count, offset);
+}
+
+int FileCalls::Sync(int fd) { return fsync(fd); }
+
+FileCalls& SystemFileCalls() {
+  static FileCalls calls;
+  return calls;
 }
 
 }  // namespace rfretune

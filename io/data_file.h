@@ -1,44 +1,69 @@
 // The radio data file, rewritten in place byte by byte.
 //
-// The file is read in large pages on first touch and changed bytes are kept
-// in memory until Flush, which writes each changed page span back with one
-// call and makes it durable. A data file never changes its length: reads
-// outside the file give 0, writes outside it are dropped, and a missing file
-// is never created.
+// The file is read whole when it is opened (up to a window of 1 MiB, more
+// than any layout reaches) and changed bytes are kept in memory until Flush,
+// which writes them back with one call and makes them durable. A data file
+// never changes its length: reads outside the file give 0, writes outside
+// it are dropped, and a missing file is never created.
+//
+// While it is open the file is locked against other runs, and every write
+// first checks that the name still leads to the file that was read and that
+// nobody else has changed it since, so that bytes are only ever written
+// over the bytes they were worked out from.
 #ifndef RFRETUNE_IO_DATA_FILE_H_
 #define RFRETUNE_IO_DATA_FILE_H_
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
-#include <map>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "io/file_calls.h"
 
 namespace rfretune {
 
 enum class FileErrorKind {
   kNotFound,     // no file of that name in an existing folder
-  kCannotOpen,   // a folder, no permission, a missing folder in the path...
-  kCannotWrite,  // exists and reads, but cannot be written
+  kCannotOpen,   // a folder, a special file, no permission, a missing folder...
+  kCannotWrite,  // exists and reads, but cannot be written: refused untouched
+  kInUse,        // another run holds the file
+  kCannotRead,   // a read inside the file failed: nothing was written
+  kChanged,      // replaced, shortened or changed by another program: not written
+  kWriteFailed,  // a write or the sync failed: the file may be partly written
+  kNotWritten,   // the step before the first write refused: nothing was written
 };
 
 struct FileError {
   FileErrorKind kind;
-  std::string reason;  // the system's text, such as "Permission denied"
+  // The system's text, such as "Permission denied"; for kNotWritten the
+  // whole message of the step that refused.
+  std::string reason;
 };
 
 class DataFile {
  public:
-  DataFile() = default;
+  // Runs once, just before the first changed byte reaches the file; an
+  // error it returns stops the write and leaves the file as it was.
+  using BeforeFirstWrite = std::function<std::optional<FileError>()>;
+
+  explicit DataFile(FileCalls& calls = SystemFileCalls()) : calls_(calls) {}
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
-  // Closes the file; bytes not yet flushed are flushed first.
+  // Closes the file. Bytes not yet flushed are dropped: only Flush and
+  // Close write, so that a run cut short by an error leaves no half-done
+  // changes behind.
   ~DataFile();
 
-  // Opens an existing regular file for reading and writing. A file that
-  // can only be read is refused, so that nothing is ever counted as changed
-  // that cannot reach the file.
+  void SetBeforeFirstWrite(BeforeFirstWrite hook) { before_first_write_ = std::move(hook); }
+
+  // Opens an existing regular file for reading and writing and reads it. A
+  // file that can only be read is refused, so that nothing is ever counted
+  // as changed that cannot reach the file.
   std::optional<FileError> Open(const std::string& name);
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -52,26 +77,46 @@ class DataFile {
   // Dropped outside the file or when it is not open.
   void WriteByte(std::int64_t offset, int value);
 
-  // Writes every changed byte and makes it durable before returning.
+  // Writes every changed byte and makes it durable before returning. After
+  // a failure nothing more is written until the file is opened again.
   std::optional<FileError> Flush();
   // Flushes and closes. Does nothing when the file is not open.
   std::optional<FileError> Close();
+  // Closes without writing what is not yet flushed.
+  void Abandon();
+
+  // True once a byte of the file has been changed on the disk by this run.
+  bool Written() const { return written_; }
 
  private:
-  struct Page {
-    std::vector<std::uint8_t> bytes;
-    std::int64_t dirty_begin = 0;  // changed span within the page, empty
-    std::int64_t dirty_end = 0;    // when begin == end
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t size = 0;
+    timespec modified{};
+    timespec changed{};
   };
-  Page* PageFor(std::int64_t offset);
-  // Writes the changed span of every page, without making it durable.
-  std::optional<FileError> WritePages();
+  // Makes the window hold the bytes around `offset`, writing back what was
+  // changed in the old one. False when that failed or the read failed.
+  bool MoveWindow(std::int64_t offset);
+  std::optional<FileError> ReadWindow(std::int64_t start);
+  std::optional<FileError> WriteBack();
+  std::optional<FileError> CheckStillTheSame() const;
+  void Remember(const struct ::stat& info);
 
+  FileCalls& calls_;
+  BeforeFirstWrite before_first_write_;
+  bool before_first_write_done_ = false;
+  std::string name_;
   int fd_ = -1;
   std::int64_t size_ = 0;
-  std::map<std::int64_t, Page> pages_;  // by page index
-  bool unsynced_ = false;               // bytes changed since the last Flush
-  std::optional<FileError> deferred_error_;
+  Identity identity_;
+  std::int64_t window_start_ = 0;
+  std::vector<std::uint8_t> window_;
+  std::size_t dirty_begin_ = 0;       // changed span within the window, empty
+  std::size_t dirty_end_ = 0;         // when begin == end
+  std::optional<FileError> failure_;  // a read or write that failed: no more writes
+  bool written_ = false;
 };
 
 }  // namespace rfretune

@@ -239,4 +239,20 @@ std::optional<std::int64_t> ExactScaledDecimal(std::string_view reply, int decim
   return std::stoll(digits);
 }
 
+std::string PrintableText(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kDigits[byte >> 4];
+      shown += kDigits[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace rfretune

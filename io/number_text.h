@@ -24,6 +24,11 @@ double NumericValue(std::string_view text);
 // gives the 16 digits of its 64-bit two's complement.
 std::string HexText(std::int64_t value);
 
+// The text with every byte below 0x20 and 0x7F shown as \xHH, so that a file
+// name in a message cannot drive the terminal it is printed on. Other bytes,
+// backslashes and non-ASCII letters included, stay as they are.
+std::string PrintableText(std::string_view text);
+
 // The items of an answer line. `consumed` receives how many characters of
 // `line` the item and its ending separator took (a comma is consumed, a
 // blank ending a number item is not).

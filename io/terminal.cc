@@ -1,5 +1,6 @@
 #include "io/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,11 +11,13 @@
 #include <string>
 #include <utility>
 
+#include "io/signals.h"
+
 namespace rfretune {
 namespace {
 
-// The terminal's own settings, and the raw ones used while a line is typed.
-// Signal handlers need them, so they live here rather than in an object.
+// The terminal's own settings, and the raw ones of the dialogue. Signal
+// handlers need them, so they live here rather than in an object.
 struct TerminalState {
   int fd = -1;
   termios saved{};
@@ -27,7 +30,7 @@ void PutBackSettings() {
   if (terminal_state.fd >= 0) tcsetattr(terminal_state.fd, TCSANOW, &terminal_state.saved);
 }
 
-// Ctrl-C, termination and hang-up: put the terminal back, then let the
+// A signal that ends the program: put the terminal back, then let the
 // signal take its usual effect.
 void OnEndingSignal(int signal_number) {
   PutBackSettings();
@@ -36,21 +39,39 @@ void OnEndingSignal(int signal_number) {
 }
 
 // Ctrl-Z: put the terminal back while stopped, and take up raw mode again
-// when continued in the middle of a line.
+// when continued.
 void OnStopSignal(int) {
   PutBackSettings();
   raise(SIGSTOP);
   if (terminal_state.raw_active) tcsetattr(terminal_state.fd, TCSANOW, &terminal_state.raw);
 }
 
-int ReadKey(int fd) {
-  unsigned char byte;
+// A descriptor left non-blocking by whoever started the program says "try
+// again" when nothing is there yet: that is waited out, never taken as the
+// end of the input or a failed write.
+bool WaitUntilReady(int fd, short events) {
+  pollfd wait_for{fd, events, 0};
   for (;;) {
-    const ssize_t got = read(fd, &byte, 1);
-    if (got == 1) return byte;
-    if (got < 0 && errno == EINTR) continue;
+    const int ready = poll(&wait_for, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+// read(), retried when interrupted and waited on when not ready.
+ssize_t ReadRetrying(int fd, void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got = read(fd, buffer, count);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilReady(fd, POLLIN)) continue;
     return -1;
   }
+}
+
+int ReadKey(int fd) {
+  unsigned char byte;
+  return ReadRetrying(fd, &byte, 1) == 1 ? byte : -1;
 }
 
 // A key that follows Esc within this time belongs to an escape sequence;
@@ -113,11 +134,18 @@ void FdOutput::Write(std::string_view text) {
 
 void FdOutput::Flush() {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
+  while (done < buffer_.size() && error_ == 0) {
     const ssize_t put = write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;  // nobody to tell: the output is gone
-    done += static_cast<std::size_t>(put);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+               WaitUntilReady(fd_, POLLOUT)) {
+      continue;
+    } else {
+      error_ = put < 0 ? errno : EIO;
+    }
   }
   buffer_.clear();
 }
@@ -125,19 +153,16 @@ void FdOutput::Flush() {
 bool FdInput::Fill() {
   if (ended_) return false;
   buffer_.resize(64 * 1024);
-  for (;;) {
-    const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ended_ = true;
-      buffer_.clear();
-      position_ = 0;
-      return false;
-    }
-    buffer_.resize(static_cast<std::size_t>(got));
+  const ssize_t got = ReadRetrying(fd_, buffer_.data(), buffer_.size());
+  if (got <= 0) {
+    ended_ = true;
+    buffer_.clear();
     position_ = 0;
-    return true;
+    return false;
   }
+  buffer_.resize(static_cast<std::size_t>(got));
+  position_ = 0;
+  return true;
 }
 
 bool FdInput::ReadLine(std::string& line) {
@@ -162,11 +187,6 @@ bool FdInput::ReadLine(std::string& line) {
 
 bool TerminalLineEditor::ReadLine(std::string& line) {
   line.clear();
-  const bool raw_mode = terminal_state.fd == in_fd_;
-  if (raw_mode) {
-    terminal_state.raw_active = 1;
-    tcsetattr(in_fd_, TCSADRAIN, &terminal_state.raw);
-  }
   std::size_t cursor = 0;
   int next_key = -1;  // a key read ahead after a lone Esc
   bool ended = false;
@@ -245,14 +265,22 @@ bool TerminalLineEditor::ReadLine(std::string& line) {
     }
     redraw(before);
   }
-  if (raw_mode) {
-    tcsetattr(in_fd_, TCSADRAIN, &terminal_state.saved);
-    terminal_state.raw_active = 0;
-  }
   return !ended;
 }
 
-void InstallTerminalRestore(int fd) {
+bool PrepareStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the one just found closed.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd) return false;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  return true;
+}
+
+RawTerminal::RawTerminal(int fd) {
   if (tcgetattr(fd, &terminal_state.saved) != 0) return;
   terminal_state.raw = terminal_state.saved;
   // Keys arrive one by one without echo; ISIG stays so that Ctrl-C still
@@ -261,20 +289,27 @@ void InstallTerminalRestore(int fd) {
   terminal_state.raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR));
   terminal_state.raw.c_cc[VMIN] = 1;
   terminal_state.raw.c_cc[VTIME] = 0;
-  terminal_state.fd = fd;
 
+  // The handlers are in place before raw mode is taken up, so that no
+  // signal can find the terminal raw with nobody to put it back.
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = OnEndingSignal;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    sigaction(signal_number, &action, nullptr);
+  EndingSignalsHeld held;
+  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
   action.sa_handler = OnStopSignal;
   sigaction(SIGTSTP, &action, nullptr);
+  terminal_state.fd = fd;
+  terminal_state.raw_active = 1;
+  tcsetattr(fd, TCSADRAIN, &terminal_state.raw);
 }
 
-void RestoreTerminal() {
+RawTerminal::~RawTerminal() {
+  if (terminal_state.fd < 0) return;
+  EndingSignalsHeld held;
   terminal_state.raw_active = 0;
   PutBackSettings();
+  terminal_state.fd = -1;
 }
 
 int TerminalWidth(int fd) {

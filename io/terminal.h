@@ -9,18 +9,28 @@
 
 namespace rfretune {
 
-// Buffered writes to a file descriptor; write errors (a closed pipe) are
-// ignored, as a console has nobody to report them to.
+// Makes descriptors 0, 1 and 2 valid before anything else is opened, any
+// closed one reopened on /dev/null, so that no file of the run can take
+// their numbers and have the dialogue written into it. A closed pipe or a
+// file-size limit then makes a write fail rather than end the program.
+// False when that cannot be done.
+bool PrepareStandardStreams();
+
+// Buffered writes to a file descriptor. The first failure (a full device,
+// a closed pipe) is kept for ErrorNumber; what could not be written is
+// dropped. A descriptor left non-blocking is waited on, not given up on.
 class FdOutput : public OutputSink {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
   ~FdOutput() override { Flush(); }
   void Write(std::string_view text) override;
   void Flush() override;
+  int ErrorNumber() const override { return error_; }
 
  private:
   int fd_;
   std::string buffer_;
+  int error_ = 0;
 };
 
 // Lines read from a stream that is not a terminal. A line longer than
@@ -44,8 +54,7 @@ class FdInput : public InputSource {
 // at the cursor; Backspace, Delete, Left, Right, Home and End; Esc erases the
 // line; Tab inserts blanks up to the next multiple of 8; Enter ends the
 // line; Ctrl-D on an empty line ends the input. Ctrl-C still interrupts.
-// The terminal's settings are restored after every line, and by the signal
-// handlers that InstallTerminalRestore sets up.
+// The terminal is put in raw mode by a RawTerminal for the whole dialogue.
 class TerminalLineEditor : public InputSource {
  public:
   static constexpr std::size_t kMaxLineLength = 8192;
@@ -57,13 +66,20 @@ class TerminalLineEditor : public InputSource {
   OutputSink& echo_;
 };
 
-// Remembers the terminal settings of `fd` and installs handlers for SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT that put them back before the signal takes its
-// usual effect. Call once at start, before any line is read.
-void InstallTerminalRestore(int fd);
-
-// Puts back the settings remembered by InstallTerminalRestore.
-void RestoreTerminal();
+// Keeps the terminal of `fd` in the line editor's raw mode from before the
+// first line is printed until it is destroyed, so that no key typed at a
+// question, however early, reaches the terminal's own line editing (which
+// would take a Ctrl-D at the start of a line for itself). The settings
+// found are put back when it ends, and by handlers for every signal that
+// ends the program, before that signal takes its usual effect; Ctrl-Z puts
+// them back while the program is stopped. One at a time.
+class RawTerminal {
+ public:
+  explicit RawTerminal(int fd);
+  ~RawTerminal();
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+};
 
 // The terminal's width in columns, or 80 when it cannot be asked.
 int TerminalWidth(int fd);

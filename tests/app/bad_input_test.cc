@@ -30,6 +30,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -476,23 +477,25 @@ std::vector<Case> NameCases() {
            as_given(binary, " not found\n", FileAfter::kUnchanged, 1)}
           .In("kpg49d.dat"),
       Case{"BellAfterTheName", q, bell,
-           as_given(bell, "/RADIO.B80\x07" + not_found, FileAfter::kUnchanged, 1), b80_batch}
+           as_given(bell, "/RADIO.B80\\x07" + not_found, FileAfter::kUnchanged, 1), b80_batch}
           .In("radio.B80"),
       Case{"TabBeforeTheName", q, "\t@DIR@/radio.B80", b80_batch}.In("radio.B80"),
       Case{"DeleteKeyAfterTheName", q, delete_key,
-           as_given(delete_key, "/RADIO.B800\x7f" + not_found, FileAfter::kUnchanged, 1), b80_batch}
+           as_given(delete_key, "/RADIO.B800\\x7f" + not_found, FileAfter::kUnchanged, 1),
+           b80_batch}
           .In("radio.B80"),
-      // Piped, the sequence is part of the name; typed, it is a key that
-      // does nothing, and the empty name ends the run at once.
+      // Piped, the sequence is part of the name, shown escaped so that it
+      // cannot clear the screen; typed, it is a key that does nothing, and
+      // the empty name ends the run at once.
       {"EscapeSequenceAsTheName", q, "\x1b[2J",
-       as_given("\x1b[2J", "File \x1b[2J" + not_found, FileAfter::kUnchanged, 1),
+       as_given("\x1b[2J", "File \\x1b[2J" + not_found, FileAfter::kUnchanged, 1),
        Reading{"", "[name.ext]? \n"}},
       Case{"ArrowKeysEditTheName", q, arrows,
-           as_given(arrows, "/RADIO.80\x1b[D\x1b[DB" + not_found, FileAfter::kUnchanged, 1),
+           as_given(arrows, "/RADIO.80\\x1b[D\\x1b[DB" + not_found, FileAfter::kUnchanged, 1),
            b80_batch}
           .In("radio.B80"),
       Case{"LoneEscErasesWhatWasTyped", q, lone_escape,
-           as_given(lone_escape, "Cannot open file junk\x1b", FileAfter::kUnchanged, 1), b80_batch}
+           as_given(lone_escape, "Cannot open file junk\\x1b", FileAfter::kUnchanged, 1), b80_batch}
           .In("radio.B80"),
       Case{"Utf8Name", q, "@DIR@/ラジオ.910",
            as_given("@DIR@/ラジオ.910", "", FileAfter::kBatch, 0)}
@@ -704,16 +707,15 @@ Finished RunIn(const TempDir& dir, const Subject& subject, const ConsoleMode& mo
 
 // The offsets at which two file images differ, for a failure message.
 std::string Differences(const Bytes& actual, const Bytes& expected) {
-  std::string text = "length " + std::to_string(actual.size()) + ", expected " +
-                     std::to_string(expected.size()) + "; bytes differ at";
+  std::ostringstream text;
+  text << "length " << actual.size() << ", expected " << expected.size() << "; bytes differ at";
   int shown = 0;
   for (std::size_t i = 0; i < std::min(actual.size(), expected.size()) && shown < 12; ++i) {
     if (actual[i] == expected[i]) continue;
-    text += " " + std::to_string(i) + " (" + std::to_string(actual[i]) + ", expected " +
-            std::to_string(expected[i]) + ")";
+    text << " " << i << " (" << int{actual[i]} << ", expected " << int{expected[i]} << ")";
     ++shown;
   }
-  return text;
+  return text.str();
 }
 
 std::string Printable(const std::string& text) {

@@ -47,7 +47,7 @@ TEST(DataFileTest, WritesTheLowEightBits) {
   EXPECT_EQ(ReadFileBytes(name), (Bytes{44, 255, 0, 9}));
 }
 
-TEST(DataFileTest, FlushPutsChangesInTheFileBeforeClose) {
+TEST(DataFileTest, OnlyFlushAndCloseWrite) {
   TempDir dir;
   const std::string name = dir.Write("flush.bin", Bytes(100, 0));
   DataFile file;
@@ -56,14 +56,18 @@ TEST(DataFileTest, FlushPutsChangesInTheFileBeforeClose) {
   EXPECT_EQ(ReadFileBytes(name)[50], 0);  // still only in memory
   EXPECT_FALSE(file.Flush());
   EXPECT_EQ(ReadFileBytes(name)[50], 0xAB);
+  EXPECT_TRUE(file.Written());
   file.WriteByte(51, 0xCD);
-  // Closing (here by the destructor) writes what is left.
+  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(ReadFileBytes(name)[51], 0xCD);
+  // A file dropped without Close, as when an error cuts a run short, keeps
+  // none of the changes not yet flushed.
   {
     DataFile other;
     ASSERT_FALSE(other.Open(name));
     other.WriteByte(99, 1);
   }
-  EXPECT_EQ(ReadFileBytes(name)[99], 1);
+  EXPECT_EQ(ReadFileBytes(name)[99], 0);
 }
 
 TEST(DataFileTest, LargeFileKeepsEveryByteThroughPageEviction) {

@@ -1,0 +1,19 @@
+// The whole program around the run flow: the console on the real standard
+// streams and terminal, and the end of the run whatever way it comes.
+#ifndef RFRETUNE_APP_PROGRAM_H_
+#define RFRETUNE_APP_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+#include "io/file_calls.h"
+
+namespace rfretune {
+
+// Runs the program with the command-line arguments and returns the exit
+// status. Call PrepareStandardStreams first.
+int RunProgram(const std::vector<std::string>& arguments, FileCalls& file_calls);
+
+}  // namespace rfretune
+
+#endif  // RFRETUNE_APP_PROGRAM_H_

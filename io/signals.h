@@ -1,0 +1,36 @@
+// The signals that end the program and can be caught. Each of them puts the
+// terminal back before the program ends, and each is held off while bytes
+// are being written to the data file, so that no write is cut in half.
+#ifndef RFRETUNE_IO_SIGNALS_H_
+#define RFRETUNE_IO_SIGNALS_H_
+
+#include <signal.h>
+
+#include <array>
+
+namespace rfretune {
+
+inline constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
+// Holds the ending signals back for as long as it lives; one that arrives
+// meanwhile takes effect when it ends.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kEndingSignals) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace rfretune
+
+#endif  // RFRETUNE_IO_SIGNALS_H_
