@@ -1,92 +1,22 @@
 // End-to-end runs of the built program: through pipes, and through a
 // pseudo-terminal that types with the editing keys and interrupts.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/app/program_run.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
 namespace {
 
 using testing::FileExists;
+using testing::Finished;
+using testing::PtyProgram;
+using testing::RunPiped;
 using testing::TempDir;
-
-struct Finished {
-  int status = -1;  // exit status, or -1 when ended by a signal
-  int signal = 0;
-  std::string output;
-  std::string errors;
-};
-
-Finished Wait(pid_t pid) {
-  Finished done;
-  int raw = 0;
-  waitpid(pid, &raw, 0);
-  if (WIFEXITED(raw)) done.status = WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) done.signal = WTERMSIG(raw);
-  return done;
-}
-
-std::vector<char*> Argv(std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(got));
-  return text;
-}
-
-// Runs the program with standard input, output and error on pipes.
-Finished RunPiped(std::vector<std::string> arguments, const std::string& input) {
-  arguments.insert(arguments.begin(), RFRETUNE_BINARY);
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    auto argv = Argv(arguments);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (!input.empty()) (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
-  Finished done;
-  std::thread error_reader([&] { done.errors = ReadAll(err[0]); });
-  done.output = ReadAll(out[0]);
-  error_reader.join();
-  close(out[0]);
-  close(err[0]);
-  const Finished ended = Wait(pid);
-  done.status = ended.status;
-  done.signal = ended.signal;
-  return done;
-}
 
 TEST(ProgramTest, PipedRunWithoutAnswersEndsQuietly) {
   const Finished run = RunPiped({}, "");
@@ -109,120 +39,6 @@ TEST(ProgramTest, PipedNameAndMissingFile) {
   EXPECT_EQ(missing.errors, "File " + name + " not found\n");
   EXPECT_FALSE(FileExists(name));
 }
-
-// A program on a pseudo-terminal, with the terminal side kept open by the
-// test so that its settings can be compared after the program has gone.
-class PtyProgram {
- public:
-  explicit PtyProgram(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), RFRETUNE_BINARY);
-    winsize size{24, 80, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    tcgetattr(slave_, &before_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      close(master_);
-      close(slave_);
-      auto argv = Argv(arguments);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~PtyProgram() {
-    if (pid_ > 0 && !finished_) {
-      kill(pid_, SIGKILL);
-      Wait(pid_);
-    }
-    if (master_ >= 0) close(master_);
-    close(slave_);
-  }
-
-  // Reads the screen until `text` has appeared `times` times, or five
-  // seconds pass.
-  bool WaitFor(const std::string& text, int times = 1) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Count(text) < times) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 50) > 0) {
-        char buffer[1024];
-        const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got <= 0) return Count(text) >= times;
-        screen_.append(buffer, static_cast<std::size_t>(got));
-      }
-    }
-    return true;
-  }
-  void Type(const std::string& keys) {
-    (void)!write(master_, keys.data(), keys.size());
-    // Esc alone is told from a key sequence by a pause after it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  }
-  // Waits for the program to end, keeping what it still prints.
-  Finished End() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int raw = 0;
-    pid_t ended = 0;
-    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
-      Drain(50);
-      ended = waitpid(pid_, &raw, WNOHANG);
-    }
-    Drain(0);
-    Finished done;
-    if (ended == pid_) {
-      finished_ = true;
-      if (WIFEXITED(raw)) done.status = WEXITSTATUS(raw);
-      if (WIFSIGNALED(raw)) done.signal = WTERMSIG(raw);
-    }
-    done.output = screen_;
-    return done;
-  }
-  void Drain(int milliseconds) {
-    if (master_ < 0) return;
-    pollfd ready{master_, POLLIN, 0};
-    while (poll(&ready, 1, milliseconds) > 0) {
-      char buffer[1024];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) return;
-      screen_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  void Signal(int number) { kill(pid_, number); }
-  // Closes the terminal as a window closing would: the program gets SIGHUP.
-  void Hangup() {
-    close(master_);
-    master_ = -1;
-  }
-  int Count(const std::string& text) const {
-    int count = 0;
-    for (std::size_t at = screen_.find(text); at != std::string::npos;
-         at = screen_.find(text, at + 1)) {
-      ++count;
-    }
-    return count;
-  }
-  bool SettingsAsBefore() const {
-    termios after{};
-    tcgetattr(slave_, &after);
-    return after.c_lflag == before_.c_lflag && after.c_iflag == before_.c_iflag &&
-           after.c_oflag == before_.c_oflag && after.c_cflag == before_.c_cflag &&
-           std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc) == 0;
-  }
-  const std::string& Screen() const { return screen_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  bool finished_ = false;
-  termios before_{};
-  std::string screen_;
-};
 
 constexpr const char* kNameQuestion = "[name.ext]? ";
 
@@ -266,24 +82,36 @@ TEST(ProgramTerminalTest, TabInsertsBlanksToTheNextMultipleOfEight) {
 }
 
 TEST(ProgramTerminalTest, EndOfInputAtTheNameQuestionEndsTheRun) {
-  PtyProgram program({});
-  ASSERT_TRUE(program.WaitFor(kNameQuestion));
-  program.Type("\x04");
-  const Finished done = program.End();
-  EXPECT_EQ(done.status, 0);
-  EXPECT_EQ(done.signal, 0);
-  EXPECT_TRUE(program.SettingsAsBefore());
+  // Typed once the program has started printing, maybe before the question
+  // is on the screen: the key is the program's, not the terminal's.
+  const struct {
+    const char* when;
+    const char* wait_for;
+  } moments[] = {{"at the question", kNameQuestion}, {"before the question", "RFRETUNE"}};
+  for (const auto& moment : moments) {
+    PtyProgram program({});
+    ASSERT_TRUE(program.WaitFor(moment.wait_for)) << moment.when;
+    program.Type("\x04");
+    const Finished done = program.End();
+    EXPECT_EQ(done.status, 0) << moment.when;
+    EXPECT_EQ(done.signal, 0) << moment.when;
+    EXPECT_TRUE(program.SettingsAsBefore()) << moment.when;
+  }
 }
 
-TEST(ProgramTerminalTest, InterruptsLeaveTheTerminalAsItWas) {
+TEST(ProgramTerminalTest, EveryEndingSignalLeavesTheTerminalAsItWas) {
   const struct {
     const char* how;
     int signal;
-  } cases[] = {{"Ctrl-C", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  } cases[] = {{"Ctrl-C", SIGINT},   {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
+               {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+               {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+               {"SIGXCPU", SIGXCPU}};
   for (const auto& c : cases) {
     PtyProgram program({});
     ASSERT_TRUE(program.WaitFor(kNameQuestion)) << c.how;
     program.Type("half a na");
+    ASSERT_TRUE(program.WaitFor("half a na")) << c.how;
     if (c.signal == SIGINT) {
       program.Type("\x03");
     } else {
@@ -293,6 +121,17 @@ TEST(ProgramTerminalTest, InterruptsLeaveTheTerminalAsItWas) {
     EXPECT_EQ(done.signal, c.signal) << c.how;
     EXPECT_TRUE(program.SettingsAsBefore()) << c.how;
   }
+}
+
+TEST(ProgramTerminalTest, KeysTypedLateOnANonBlockingTerminalAreWaitedFor) {
+  PtyProgram program({}, /*non_blocking=*/true);
+  ASSERT_TRUE(program.WaitFor(kNameQuestion));
+  program.Type("radio.txt\r");
+  ASSERT_TRUE(program.WaitFor(" not found"));
+  const Finished done = program.End();
+  EXPECT_NE(done.output.find("File RADIO.TXT not found"), std::string::npos) << done.output;
+  EXPECT_EQ(done.status, 1);
+  EXPECT_TRUE(program.SettingsAsBefore());
 }
 
 // Where a question waits, the keys that lead there from the start, and the

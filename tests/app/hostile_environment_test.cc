@@ -1,0 +1,289 @@
+// The built program in hostile surroundings: standard streams closed or
+// failing, a second run on the same file, another program changing the
+// file under the editor, a disk that fails to read or write, memory running
+// out. Whatever happens, the data file ends either exactly as it was or
+// exactly as a normal run leaves it, and the exit status and the message on
+// standard error tell which.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/test_support.h"
+
+namespace rfretune {
+namespace {
+
+using testing::Bytes;
+using testing::Finished;
+using testing::Launch;
+using testing::PipedProgram;
+using testing::ReadFileBytes;
+using testing::RunLaunch;
+using testing::RunPiped;
+using testing::Stream;
+using testing::TempDir;
+
+constexpr const char* kEditOnce = "E\n1\n1\n920.1\n0\n";
+
+Bytes Demo(const std::string& name) {
+  return ReadFileBytes(std::string(RFRETUNE_DEMO_DIR "/") + name);
+}
+
+// The file as a normal run with these answers leaves it.
+Bytes AfterNormalRun(const TempDir& dir, const std::string& demo, const std::string& answers) {
+  const std::string name = dir.Write("normal-run." + demo, Demo(demo));
+  EXPECT_EQ(RunPiped({name}, answers).status, 0) << demo;
+  return ReadFileBytes(name);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+enum class FileAfter { kAsBefore, kAsNormalRun, kWritten };
+
+struct Hostile {
+  const char* what;
+  const char* demo;
+  std::string answers;
+  Launch launch;  // arguments are filled in with the file's name
+  int status;
+  std::string message;  // the whole of standard error; NAME stands for the file
+  FileAfter file;
+  bool late_input = false;  // answers sent only after the program waits
+  bool locked = false;      // another run holds the file
+};
+
+std::vector<Hostile> HostileCases() {
+  auto with = [](Stream in, Stream out, Stream err) {
+    return Launch{.in = in, .out = out, .err = err};
+  };
+  auto faulty = [](const char* fault) {
+    return Launch{.program = RFRETUNE_FAULT_BINARY,
+                  .environment = {std::string("RFRETUNE_FAULT=") + fault}};
+  };
+  const Stream pipe = Stream::kPipe;
+  const std::string not_changed = "; file NAME was not changed\n";
+  const std::string partly = "; the file may now be partly converted\n";
+  return {
+      // A closed stream is reopened on /dev/null: closed input has ended, so
+      // the mode question takes the batch; closed output is not an error.
+      {"closed stdin", "radio.910", "", with(Stream::kClosed, pipe, pipe), 0, "",
+       FileAfter::kAsNormalRun},
+      {"closed stdout, editor", "radio.910", kEditOnce, with(pipe, Stream::kClosed, pipe), 0, "",
+       FileAfter::kAsNormalRun},
+      {"closed stderr", "kpg49d.dat", "", with(pipe, pipe, Stream::kClosed), 0, "",
+       FileAfter::kAsNormalRun},
+      {"full stdout", "radio.900", "", with(pipe, Stream::kFull, pipe), 1,
+       "Cannot write to standard output: No space left on device" + not_changed,
+       FileAfter::kAsBefore},
+      {"stdout pipe closed by its reader", "radio.810", "", with(pipe, Stream::kBrokenPipe, pipe),
+       1, "Cannot write to standard output: Broken pipe" + not_changed, FileAfter::kAsBefore},
+      {"non-blocking stdin, answers late", "radio.910", kEditOnce,
+       with(Stream::kNonBlockingPipe, pipe, pipe), 0, "", FileAfter::kAsNormalRun,
+       /*late_input=*/true},
+      {"file held by another run", "radio.F80", "", Launch{}, 1,
+       "File NAME is in use by another program\n", FileAfter::kAsBefore, false,
+       /*locked=*/true},
+      {"unreadable header", "kpg49d.dat", "", faulty("read@0"), 1,
+       "Cannot read file NAME: Input/output error\n", FileAfter::kAsBefore},
+      {"unreadable bytes inside", "radio.900", "", faulty("read@2048"), 1,
+       "Cannot read file NAME: Input/output error\n", FileAfter::kAsBefore},
+      {"write fails at once", "radio.B80", "", faulty("write@0"), 1,
+       "Cannot write to file NAME: Input/output error" + partly, FileAfter::kAsBefore},
+      {"write fails part-way", "kpg35d.dat", "", faulty("write@1"), 1,
+       "Cannot write to file NAME: Input/output error" + partly, FileAfter::kWritten},
+      {"sync fails", "radio.910", "", faulty("sync"), 1,
+       "Cannot write to file NAME: Input/output error" + partly, FileAfter::kAsNormalRun},
+      {"memory runs out", "radio.910", "", faulty("alloc"), 1, "Out of memory\n",
+       FileAfter::kAsBefore},
+  };
+}
+
+TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
+  for (Hostile c : HostileCases()) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const Bytes before = Demo(c.demo);
+    const Bytes normal = AfterNormalRun(dir, c.demo, c.answers);
+    const std::string name = dir.Write(c.demo, before);
+    c.launch.arguments = {name};
+
+    int holder = -1;
+    if (c.locked) {
+      holder = open(name.c_str(), O_RDONLY);
+      ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    Finished done;
+    if (c.late_input) {
+      PipedProgram program(c.launch);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      program.Send(c.answers);
+      done = program.End();
+    } else {
+      done = RunLaunch(c.launch, c.answers);
+    }
+    if (holder >= 0) close(holder);
+
+    EXPECT_EQ(done.signal, 0);
+    EXPECT_EQ(done.status, c.status);
+    if (c.launch.err != Stream::kClosed) {
+      EXPECT_EQ(done.errors, Replace(c.message, "NAME", name));
+    }
+    const Bytes after = ReadFileBytes(name);
+    switch (c.file) {
+      case FileAfter::kAsBefore:
+        EXPECT_EQ(after, before);
+        break;
+      case FileAfter::kAsNormalRun:
+        EXPECT_EQ(after, normal);
+        break;
+      case FileAfter::kWritten:
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_NE(after, before);
+        break;
+    }
+    // Nothing may claim a conversion that did not happen.
+    if (c.status != 0 && c.file == FileAfter::kAsBefore) {
+      EXPECT_EQ(done.output.find("Complete"), std::string::npos) << done.output;
+      EXPECT_EQ(done.output.find("not supported"), std::string::npos) << done.output;
+    }
+  }
+}
+
+// Waits until the file's bytes differ from `bytes`: the program has written.
+bool WaitUntilWritten(const std::string& name, const Bytes& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReadFileBytes(name) == bytes) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
+  // Another program acts between two accepted edits; the first edit stays,
+  // the second is not written anywhere, and the file keeps what the other
+  // program left.
+  const struct {
+    const char* what;
+    const char* verb;
+    void (*act)(const std::string& name);
+  } cases[] = {
+      {"replaced", "replaced",
+       [](const std::string& name) {
+         const std::string other = name + ".new";
+         std::ofstream(other, std::ios::binary) << std::string(640, 'U');
+         ASSERT_EQ(rename(other.c_str(), name.c_str()), 0);
+       }},
+      {"shortened", "shortened",
+       [](const std::string& name) { ASSERT_EQ(truncate(name.c_str(), 100), 0); }},
+      {"changed", "changed",
+       [](const std::string& name) {
+         const int fd = open(name.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(pwrite(fd, "\x07", 1, 600), 1);
+         // Changed within the same clock tick as the program's own write,
+         // the time alone could not tell; the other program's time is its own.
+         const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         futimens(fd, times);
+         close(fd);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const Bytes demo = Demo("radio.910");
+    const std::string name = dir.Write("radio.910", demo);
+    PipedProgram program(Launch{.arguments = {name}});
+    program.Send("E\n1\n1\n920.1\n");
+    ASSERT_TRUE(WaitUntilWritten(name, demo));
+    const Bytes first_edit = ReadFileBytes(name);
+    c.act(name);
+    const Bytes left = ReadFileBytes(name);
+    program.Send("1\n1\n921\n0\n0\n");
+    const Finished done = program.End();
+    EXPECT_EQ(done.status, 1);
+    EXPECT_EQ(done.errors, "File " + name + " was " + c.verb +
+                               " by another program: the last edit was not saved; the edits "
+                               "before it are in the file\n");
+    EXPECT_EQ(ReadFileBytes(name), left);
+    EXPECT_EQ(done.output.find("Processing Complete"), std::string::npos);
+    if (std::string(c.what) == "changed") {
+      Bytes expected = first_edit;
+      expected[600] = 0x07;
+      EXPECT_EQ(left, expected);
+    }
+  }
+}
+
+TEST(HostileEnvironmentTest, ConcurrentBatchRunsLeaveTheNormallyConvertedFile) {
+  TempDir dir;
+  const Bytes normal = AfterNormalRun(dir, "kpg49d.dat", "");
+  const std::string name = dir.Path() + "/kpg49d.dat";
+  for (int round = 0; round < 25; ++round) {
+    dir.Write("kpg49d.dat", Demo("kpg49d.dat"));
+    std::vector<std::thread> runs;
+    std::vector<Finished> results(4);
+    for (Finished& result : results) {
+      runs.emplace_back([&] { result = RunPiped({name}, ""); });
+    }
+    for (std::thread& run : runs) run.join();
+    for (const Finished& result : results) {
+      // Each either ran or was refused at once, untouched.
+      if (result.status != 0) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "File " + name + " is in use by another program\n");
+      }
+    }
+    ASSERT_EQ(ReadFileBytes(name), normal) << "round " << round;
+  }
+}
+
+TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.Path() + "/pipe.910";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A reader blocked in its open would be released by any writer's open.
+  const pid_t reader = fork();
+  if (reader == 0) {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const Finished done = RunPiped({fifo}, "");
+  EXPECT_EQ(done.status, 1);
+  EXPECT_EQ(done.errors, "Cannot open file " + fifo + ": Not a regular file\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(waitpid(reader, nullptr, WNOHANG), 0) << "the reader was released";
+  // Release it now.
+  const int writer = open(fifo.c_str(), O_WRONLY);
+  close(writer);
+  waitpid(reader, nullptr, 0);
+}
+
+TEST(HostileEnvironmentTest, ControlBytesInANameAreShownEscaped) {
+  TempDir dir;
+  const std::string name = dir.Path() + "/\x1b[2J\x07gone.910";
+  const Finished done = RunPiped({name}, "");
+  EXPECT_EQ(done.status, 1);
+  EXPECT_EQ(done.errors, "File " + dir.Path() + "/\\x1b[2J\\x07gone.910 not found\n");
+}
+
+}  // namespace
+}  // namespace rfretune
