@@ -7,5 +7,5 @@
 int main(int argc, char** argv) {
   using namespace rfretune;
   if (!PrepareStandardStreams()) return 1;
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), SystemFileCalls());
+  return RunProgram(argc, argv, SystemFileCalls());
 }

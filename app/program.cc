@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -11,6 +14,27 @@
 
 namespace rfretune {
 namespace {
+
+constexpr char kOutOfMemory[] = "Out of memory\n";
+volatile std::sig_atomic_t out_of_memory = 0;
+
+void OnAllocationFailure() {
+  out_of_memory = 1;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+// With memory gone entirely, even the exception cannot be made and the run
+// ends here instead of unwinding. The data file needs nothing: it is only
+// written by a flush, and no flush allocates once it has begun writing.
+[[noreturn]] void OnTerminate() {
+  if (out_of_memory) {
+    RestoreTerminalNow();
+    (void)!write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
+    _exit(1);
+  }
+  std::abort();
+}
 
 int Run(const std::vector<std::string>& arguments, FileCalls& file_calls) {
   const bool typed_at_terminal = isatty(STDIN_FILENO) == 1;
@@ -39,14 +63,15 @@ int Run(const std::vector<std::string>& arguments, FileCalls& file_calls) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& arguments, FileCalls& file_calls) {
+int RunProgram(int argc, char** argv, FileCalls& file_calls) {
+  std::set_new_handler(OnAllocationFailure);
+  std::set_terminate(OnTerminate);
   try {
-    return Run(arguments, file_calls);
+    return Run(std::vector<std::string>(argv + 1, argv + argc), file_calls);
   } catch (const std::bad_alloc&) {
     // Every edit accepted so far is already in the file, and a batch
     // writes nothing until it has finished: the file is whole either way.
-    static constexpr char kMessage[] = "Out of memory\n";
-    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)!write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
     return 1;
   }
 }

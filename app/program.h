@@ -3,16 +3,13 @@
 #ifndef RFRETUNE_APP_PROGRAM_H_
 #define RFRETUNE_APP_PROGRAM_H_
 
-#include <string>
-#include <vector>
-
 #include "io/file_calls.h"
 
 namespace rfretune {
 
-// Runs the program with the command-line arguments and returns the exit
-// status. Call PrepareStandardStreams first.
-int RunProgram(const std::vector<std::string>& arguments, FileCalls& file_calls);
+// Runs the program with main's arguments and returns the exit status. Call
+// PrepareStandardStreams first.
+int RunProgram(int argc, char** argv, FileCalls& file_calls);
 
 }  // namespace rfretune
 

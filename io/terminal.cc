@@ -312,6 +312,8 @@ RawTerminal::~RawTerminal() {
   terminal_state.fd = -1;
 }
 
+void RestoreTerminalNow() { PutBackSettings(); }
+
 int TerminalWidth(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;

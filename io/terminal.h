@@ -81,6 +81,10 @@ class RawTerminal {
   RawTerminal& operator=(const RawTerminal&) = delete;
 };
 
+// Puts back the settings a RawTerminal found, at once, for an end of the
+// program that cannot unwind to its destructor.
+void RestoreTerminalNow();
+
 // The terminal's width in columns, or 80 when it cannot be asked.
 int TerminalWidth(int fd);
 

@@ -78,5 +78,5 @@ int main(int argc, char** argv) {
   if (!PrepareStandardStreams()) return 1;
   const char* fault = std::getenv("RFRETUNE_FAULT");
   FaultyFileCalls calls(fault ? fault : "");
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), calls);
+  return RunProgram(argc, argv, calls);
 }
