@@ -166,16 +166,6 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
   }
 }
 
-// Waits until the file's bytes differ from `bytes`: the program has written.
-bool WaitUntilWritten(const std::string& name, const Bytes& bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ReadFileBytes(name) == bytes) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
   // Another program acts between two accepted edits; the first edit stays,
   // the second is not written anywhere, and the file keeps what the other
@@ -212,7 +202,8 @@ TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
     const std::string name = dir.Write("radio.910", demo);
     PipedProgram program(Launch{.arguments = {name}});
     program.Send("E\n1\n1\n920.1\n");
-    ASSERT_TRUE(WaitUntilWritten(name, demo));
+    // The screen after the edit shows it read back: the write is done.
+    ASSERT_TRUE(program.WaitForOutput("920.1000 Mhz"));
     const Bytes first_edit = ReadFileBytes(name);
     c.act(name);
     const Bytes left = ReadFileBytes(name);
