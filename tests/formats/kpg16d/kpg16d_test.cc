@@ -1,8 +1,6 @@
 #include "formats/kpg16d/kpg16d.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
@@ -271,48 +269,8 @@ TEST(Tk431HandlerTest, ShortFileKeepsItsLengthAndTheSlotItCutsThrough) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Files that cannot be used.
-
-struct DirectRun {
-  HandlerResult result;
-  std::string output;
-};
-
-DirectRun RunOn(const std::string& name) {
-  testing::ScriptedConsole scripted("", false);
-  float change_count = 0;
-  DataFile data_file;
-  HandlerContext context{scripted.console, name, change_count, data_file};
-  DirectRun run{Tk431Handler(context), ""};
-  scripted.console.Flush();
-  run.output = Lines(scripted.Output());
-  return run;
-}
-
-TEST(Tk431HandlerTest, MissingFileIsReportedAndNotCreated) {
-  testing::TempDir dir;
-  const std::string name = dir.Path() + "/radio.900";
-  const DirectRun run = RunOn(name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kNotFound);
-  EXPECT_EQ(run.output, "Processing data file for TK-431..\n");
-  EXPECT_FALSE(testing::FileExists(name));
-}
-
-TEST(Tk431HandlerTest, UnwritableFileIsRefusedUntouched) {
-  testing::TempDir dir;
-  const std::string name = dir.Write("radio.900", FileImage(false));
-  testing::UnwritableFile locked(name);
-  if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-  const DirectRun run = RunOn(name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kCannotWrite);
-  EXPECT_EQ(run.output, "Processing data file for TK-431..\n");
-  EXPECT_EQ(testing::ReadFileBytes(name), FileImage(false));
-}
+// A missing file, a folder and an unwritable file are refused as in every
+// family: see the cross-family table in tests/formats/core/contract_test.cc.
 
 // ---------------------------------------------------------------------------
 // The demo file.

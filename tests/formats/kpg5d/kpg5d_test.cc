@@ -1,8 +1,6 @@
 #include "formats/kpg5d/kpg5d.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -263,52 +261,8 @@ TEST_P(Kpg5dHandlerTest, ShortFileKeepsItsLengthAndTheCodeItCutsThrough) {
   EXPECT_EQ(empty.bytes, Bytes{});
 }
 
-struct DirectRun {
-  HandlerResult result;
-  std::string output;
-};
-
-DirectRun RunOn(Handler handler, const std::string& name) {
-  testing::ScriptedConsole scripted("", false);
-  float change_count = 0;
-  DataFile data_file;
-  HandlerContext context{scripted.console, name, change_count, data_file};
-  DirectRun run{handler(context), ""};
-  scripted.console.Flush();
-  run.output = Lines(scripted.Output());
-  EXPECT_EQ(change_count, 0);
-  return run;
-}
-
-std::string FirstLine(const char* dialogue) {
-  const std::string text = dialogue;
-  return text.substr(0, text.find('\n') + 1);
-}
-
-TEST_P(Kpg5dHandlerTest, MissingFileIsReportedAndNotCreated) {
-  testing::TempDir dir;
-  const std::string name = dir.Path() + "/radio" + GetParam().ending;
-  const DirectRun run = RunOn(GetParam().handler, name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kNotFound);
-  EXPECT_EQ(run.output, FirstLine(GetParam().dialogue));
-  EXPECT_FALSE(testing::FileExists(name));
-}
-
-TEST_P(Kpg5dHandlerTest, UnwritableFileIsRefusedUntouched) {
-  testing::TempDir dir;
-  const std::string name =
-      dir.Write(std::string("radio") + GetParam().ending, FileImage(Layout(), false));
-  testing::UnwritableFile locked(name);
-  if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-  const DirectRun run = RunOn(GetParam().handler, name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kCannotWrite);
-  EXPECT_EQ(run.output, FirstLine(GetParam().dialogue));
-  EXPECT_EQ(testing::ReadFileBytes(name), FileImage(Layout(), false));
-}
+// A missing file, a folder and an unwritable file are refused as in every
+// family: see the cross-family table in tests/formats/core/contract_test.cc.
 
 TEST_P(Kpg5dHandlerTest, DemoFileHoldsBothRangesAndConverts) {
   const std::vector<DemoFile> demos = Kpg5dDemoFiles();
@@ -381,10 +335,11 @@ TEST_P(WithdrawnTypeTest, PrintsNoticeAndLeavesFileAlone) {
 TEST_P(WithdrawnTypeTest, MissingFileIsNeitherOpenedNorCreated) {
   testing::TempDir dir;
   const std::string name = dir.Path() + "/radio" + GetParam().ending;
-  const DirectRun run = RunOn(GetParam().handler, name);
+  const testing::HandlerRun run = testing::RunHandlerOn(GetParam().handler, name);
   EXPECT_FALSE(run.result.completed);
   EXPECT_FALSE(run.result.file_error) << "the file was looked for";
-  EXPECT_EQ(run.output, GetParam().notice);
+  EXPECT_EQ(Lines(run.output), GetParam().notice);
+  EXPECT_EQ(run.change_count, 0);
   EXPECT_FALSE(testing::FileExists(name));
 }
 
