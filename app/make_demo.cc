@@ -6,9 +6,9 @@
 
 #include "formats/core/demo_file.h"
 #include "formats/dat/dat.h"
-#include "formats/kpg16d/kpg16d.h"
+#include "formats/kpg16d/kpg16d_fixtures.h"
 #include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg5d/kpg5d.h"
+#include "formats/kpg5d/kpg5d_fixtures.h"
 
 int main(int argc, char** argv) {
   using namespace rfretune;

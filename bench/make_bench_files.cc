@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "formats/dat/dat_fixture.h"
-#include "formats/kpg16d/kpg16d_image.h"
+#include "formats/kpg16d/kpg16d_fixtures.h"
 #include "formats/kpg25d/kpg25d_image.h"
 #include "formats/kpg25d/kpg25d_layout.h"
-#include "formats/kpg5d/kpg5d_image.h"
+#include "formats/kpg5d/kpg5d_fixtures.h"
 #include "formats/kpg5d/kpg5d_layout.h"
 
 namespace {

@@ -8,20 +8,20 @@
 namespace rfretune::fuzz {
 namespace {
 
-// Code and flag bytes of every slot of every in-use block inside the file.
+// Code and flag bytes of every slot the walk offers a batch; every block's
+// marker leads the walk.
 LayoutFields Kpg16dFields(DataFile& file) {
   LayoutFields fields;
-  for (int block = 0; block < kKpg16dBlockCount; ++block) {
-    const std::int64_t base = Kpg16dBlockOffset(block);
-    fields.navigation.push_back(base + Kpg16dBlock::kInUseMarker);
-    if (file.ReadByte(base) != Kpg16dBlock::kInUse) continue;
-    for (int slot = Kpg16dBlock::kFirstSlot; slot <= Kpg16dBlock::kLastSlot; ++slot) {
-      const std::int64_t code = base + Kpg16dBlock::FrequencyCode(slot);
-      const std::int64_t flags = base + Kpg16dBlock::SlotFlags(slot);
-      if (!file.Contains(code, 2) || !file.Contains(flags)) continue;
-      fields.writable.insert(fields.writable.end(), {code, code + 1, flags});
+  ForEachKpg16dSlot(file, [&fields](const Kpg16dSlot& slot) {
+    fields.navigation.push_back(slot.marker_offset);
+    if (!slot.Writable()) return;
+    for (std::int64_t k = 0; k < Kpg16dBlock::kFrequencyCodeWidth; ++k) {
+      fields.writable.push_back(slot.code_offset + k);
     }
-  }
+    for (std::int64_t k = 0; k < Kpg16dBlock::kSlotFlagsWidth; ++k) {
+      fields.writable.push_back(slot.flags_offset + k);
+    }
+  });
   return fields;
 }
 

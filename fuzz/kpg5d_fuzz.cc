@@ -9,11 +9,14 @@
 namespace rfretune::fuzz {
 namespace {
 
+// Both bytes of every code wholly inside the file; nothing in the file leads
+// the walk.
 LayoutFields CodeFields(DataFile& file, Kpg5dModel model) {
   LayoutFields fields;
-  ForEachKpg5dCode(Kpg5dLayoutOf(model), [&](int, int, std::int64_t offset) {
-    if (file.Contains(offset, kKpg5dFrequencyCodeWidth)) {
-      fields.writable.insert(fields.writable.end(), {offset, offset + 1});
+  ForEachKpg5dCode(file, Kpg5dLayoutOf(model), [&fields](const Kpg5dCode& code) {
+    if (!code.in_file) return;
+    for (std::int64_t k = 0; k < kKpg5dFrequencyCodeWidth; ++k) {
+      fields.writable.push_back(code.offset + k);
     }
   });
   return fields;
@@ -30,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int pick = input.script.empty() ? 0 : static_cast<unsigned char>(input.script[0]) % 4;
   switch (pick) {
     case 0:
-      RunAndCheck(".B80", input, [](DataFile& file) { return CodeFields(file, Kpg5dModel::kTk930); });
+      RunAndCheck(".B80", input,
+                  [](DataFile& file) { return CodeFields(file, Kpg5dModel::kTk930); });
       break;
     case 1:
       RunAndCheck(".F80", input,

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formats/dat/dat.h"
-#include "formats/kpg16d/kpg16d.h"
+#include "formats/kpg16d/kpg16d_fixtures.h"
 #include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg5d/kpg5d.h"
+#include "formats/kpg5d/kpg5d_fixtures.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace rfretune::fuzz {

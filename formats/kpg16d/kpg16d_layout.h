@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "formats/core/byte_source.h"
+
 namespace rfretune {
 
 constexpr int kKpg16dBlockCount = 16;
@@ -34,6 +36,7 @@ struct Kpg16dBlock {
 
   // Kpg16dSlotFlags of slot s: 1 byte. Bits 0x02 and 0x10 together select
   // the alternative shift; no other bit is looked at.
+  static constexpr std::int64_t kSlotFlagsWidth = 1;
   static constexpr std::int64_t SlotFlags(int slot) { return 91 + slot; }
 };
 
@@ -49,12 +52,69 @@ static_assert(Kpg16dBlock::FrequencyCode(Kpg16dBlock::kLastSlot) +
               "codes fill offsets 32 to 51");
 static_assert(Kpg16dBlock::SlotFlags(Kpg16dBlock::kFirstSlot) == 92);
 static_assert(Kpg16dBlock::SlotFlags(Kpg16dBlock::kLastSlot) == 101);
+// No code or flag byte lies on a marker, so a batch can never change which
+// blocks are in use: the fields a file offers do not depend on what is
+// written to them.
 static_assert(Kpg16dBlock::kInUseMarker < Kpg16dBlock::FrequencyCode(Kpg16dBlock::kFirstSlot) &&
                   Kpg16dBlock::FrequencyCode(Kpg16dBlock::kLastSlot) + 1 <
                       Kpg16dBlock::SlotFlags(Kpg16dBlock::kFirstSlot) &&
                   Kpg16dBlock::SlotFlags(Kpg16dBlock::kLastSlot) < Kpg16dBlock::kSize,
               "marker, codes and flags lie in this order inside a block");
 static_assert(kKpg16dLayoutEnd == 4096);
+
+// One slot as the walk finds it: where it lies, what its fields hold, and
+// whether a batch may write it.
+struct Kpg16dSlot {
+  int block = 0;  // 0 to 15
+  int slot = 0;   // Kpg16dBlock::kFirstSlot to kLastSlot
+  // The block's in-use marker: the one byte that decides whether the block
+  // is converted.
+  std::int64_t marker_offset = 0;
+  // The marker lies inside the file and marks the block in use.
+  bool in_use = false;
+  // Kpg16dFrequencyCode, Kpg16dBlock::kFrequencyCodeWidth bytes.
+  std::int64_t code_offset = 0;
+  std::uint16_t code = 0;
+  // Kpg16dSlotFlags, Kpg16dBlock::kSlotFlagsWidth byte.
+  std::int64_t flags_offset = 0;
+  std::uint8_t flags = 0;
+  // Every byte of the code and of the flag byte lies inside the file. A slot
+  // that the end of the file cuts through or lies past is still visited,
+  // with its missing bytes read as 0, so that it can be named; nothing
+  // writes it.
+  bool in_file = false;
+
+  // The slots a batch converts: in an in-use block and wholly in the file.
+  bool Writable() const { return in_use && in_file; }
+};
+
+// The one walk over a file's slots: every slot of every block, blocks 0 to
+// 15 and slots 1 to 10 in order, free blocks included (their slots say so),
+// so that a builder can fill a free block and the fuzz oracle can see every
+// marker. The walk only reads.
+template <ByteSource Bytes, typename Visit>
+void ForEachKpg16dSlot(Bytes& bytes, Visit&& visit) {
+  for (int block = 0; block < kKpg16dBlockCount; ++block) {
+    const std::int64_t base = Kpg16dBlockOffset(block);
+    const std::int64_t marker = base + Kpg16dBlock::kInUseMarker;
+    const bool in_use = bytes.Contains(marker) && bytes.ReadByte(marker) == Kpg16dBlock::kInUse;
+    for (int number = Kpg16dBlock::kFirstSlot; number <= Kpg16dBlock::kLastSlot; ++number) {
+      Kpg16dSlot slot;
+      slot.block = block;
+      slot.slot = number;
+      slot.marker_offset = marker;
+      slot.in_use = in_use;
+      slot.code_offset = base + Kpg16dBlock::FrequencyCode(number);
+      slot.code = static_cast<std::uint16_t>(bytes.ReadByte(slot.code_offset) |
+                                             bytes.ReadByte(slot.code_offset + 1) << 8);
+      slot.flags_offset = base + Kpg16dBlock::SlotFlags(number);
+      slot.flags = bytes.ReadByte(slot.flags_offset);
+      slot.in_file = bytes.Contains(slot.code_offset, Kpg16dBlock::kFrequencyCodeWidth) &&
+                     bytes.Contains(slot.flags_offset, Kpg16dBlock::kSlotFlagsWidth);
+      visit(static_cast<const Kpg16dSlot&>(slot));
+    }
+  }
+}
 
 }  // namespace rfretune
 

@@ -1,10 +1,9 @@
-// The kpg5d family's entry points for the run flow and the demo builder.
+// The kpg5d family's entry points for the run flow.
 #ifndef RFRETUNE_FORMATS_KPG5D_KPG5D_H_
 #define RFRETUNE_FORMATS_KPG5D_KPG5D_H_
 
 #include <vector>
 
-#include "formats/core/demo_file.h"
 #include "formats/core/handler.h"
 
 namespace rfretune {
@@ -14,7 +13,11 @@ HandlerResult Tk930HdHandler(HandlerContext& context);
 HandlerResult Tk931Handler(HandlerContext& context);
 HandlerResult Tk931HdHandler(HandlerContext& context);
 
-// Synthetic files of this family for build/demo/.
+// Built by the fixtures library (kpg5d_fixtures.h), which the program does not
+// link, so the program holds no demo content. Declared here as well only
+// while the app tests still reach the demo files through this header; new
+// callers include kpg5d_fixtures.h.
+struct DemoFile;
 std::vector<DemoFile> Kpg5dDemoFiles();
 
 }  // namespace rfretune

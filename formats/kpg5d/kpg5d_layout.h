@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/core/byte_source.h"
+
 namespace rfretune {
 
 // Within a Kpg5dRecord: the first Kpg5dFrequencyCode, and the width of one.
@@ -56,13 +58,34 @@ constexpr std::int64_t Kpg5dLayoutEnd(const Kpg5dLayout& layout) {
          kKpg5dFrequencyCodeWidth;
 }
 
-// The one walk over a file's codes, in ascending order of offset:
-// visit(record, code, offset of the code's low byte).
-template <typename Visit>
-constexpr void ForEachKpg5dCode(const Kpg5dLayout& layout, Visit&& visit) {
+// One code as the walk finds it.
+struct Kpg5dCode {
+  int record = 0;  // 0 to record_count - 1
+  int index = 0;   // 0 to codes_per_record - 1, within its record
+  // Kpg5dFrequencyCode, kKpg5dFrequencyCodeWidth bytes, low byte first.
+  std::int64_t offset = 0;
+  std::uint16_t code = 0;
+  // Both bytes lie inside the file. A code that the end of the file cuts
+  // through or lies past is still visited, with its missing bytes read as
+  // 0, so that it can be named; nothing writes it.
+  bool in_file = false;
+};
+
+// The one walk over a file's codes, records in order and codes in order
+// within each, that is in ascending order of offset. The walk only reads,
+// and nothing in the file leads it: the layout row alone places every code.
+template <ByteSource Bytes, typename Visit>
+void ForEachKpg5dCode(Bytes& bytes, const Kpg5dLayout& layout, Visit&& visit) {
   for (int record = 0; record < layout.record_count; ++record) {
-    for (int code = 0; code < layout.codes_per_record; ++code) {
-      visit(record, code, Kpg5dCodeOffset(layout, record, code));
+    for (int index = 0; index < layout.codes_per_record; ++index) {
+      Kpg5dCode code;
+      code.record = record;
+      code.index = index;
+      code.offset = Kpg5dCodeOffset(layout, record, index);
+      code.code = static_cast<std::uint16_t>(bytes.ReadByte(code.offset) |
+                                             bytes.ReadByte(code.offset + 1) << 8);
+      code.in_file = bytes.Contains(code.offset, kKpg5dFrequencyCodeWidth);
+      visit(static_cast<const Kpg5dCode&>(code));
     }
   }
 }

@@ -67,6 +67,9 @@ bool UnwritableFile::Set(bool on) const {
 }
 
 Bytes ReadFileBytes(const std::string& path) {
+  // A folder opens as a stream but throws on the first read.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -76,10 +79,8 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-HandlerRun RunHandler(Handler handler, const Bytes& image, const std::string& ending,
-                      const std::string& script, bool interactive) {
-  TempDir dir;
-  const std::string name = dir.Write("data" + ending, image);
+HandlerRun RunHandlerOn(Handler handler, const std::string& name, const std::string& script,
+                        bool interactive) {
   ScriptedConsole scripted(script, interactive);
   HandlerRun run;
   DataFile data_file;
@@ -90,6 +91,12 @@ HandlerRun RunHandler(Handler handler, const Bytes& image, const std::string& en
   run.bytes = ReadFileBytes(name);
   run.lines_read = scripted.input.LinesRead();
   return run;
+}
+
+HandlerRun RunHandler(Handler handler, const Bytes& image, const std::string& ending,
+                      const std::string& script, bool interactive) {
+  TempDir dir;
+  return RunHandlerOn(handler, dir.Write("data" + ending, image), script, interactive);
 }
 
 std::string Lines(const std::string& output) {

@@ -78,6 +78,7 @@ class UnwritableFile {
   bool made_;
 };
 
+// The bytes of a regular file; empty for anything else or a missing file.
 Bytes ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
 
@@ -89,6 +90,12 @@ struct HandlerRun {
   float change_count = 0;
   int lines_read = 0;  // answer lines the handler consumed
 };
+
+// Runs the handler over the file of that name as it stands (missing, a
+// folder, unwritable...) with the answers of `script`, and reports; `bytes`
+// holds the file afterwards, empty when it cannot be read.
+HandlerRun RunHandlerOn(Handler handler, const std::string& name, const std::string& script = "",
+                        bool interactive = false);
 
 // Writes `image` to a temporary file named "data" + `ending` (".910",
 // ".DAT", ...), runs the handler over it with the answers of `script`

@@ -1,17 +1,15 @@
 #include "formats/kpg16d/kpg16d.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "formats/kpg16d/kpg16d_image.h"
+#include "formats/kpg16d/kpg16d_fixtures.h"
 #include "formats/kpg16d/kpg16d_layout.h"
-#include "formats/kpg16d/tk431_conversion.h"
+#include "formats/kpg16d/kpg16d_rules.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -32,10 +30,8 @@ constexpr std::uint16_t kStrayCode = 6760;
 constexpr std::uint16_t kOutsideCode = 7120;
 constexpr std::uint8_t kBothFlags = 0x12;
 
-Kpg16dSlotBytes SlotOf(std::uint16_t code, std::uint8_t flags) {
-  return {.low = static_cast<std::uint8_t>(code & 0xFF),
-          .high = static_cast<std::uint8_t>(code >> 8),
-          .flags = flags};
+Tk431SlotBytes SlotOf(std::uint16_t code, std::uint8_t flags) {
+  return {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8), flags};
 }
 
 // ---------------------------------------------------------------------------
@@ -45,11 +41,11 @@ struct SlotCase {
   const char* what;
   std::uint16_t code;
   std::uint8_t flags;
-  std::optional<Kpg16dSlotBytes> expected;
+  std::optional<Tk431SlotBytes> expected;
 };
 
-std::optional<Kpg16dSlotBytes> Kept() { return std::nullopt; }
-std::optional<Kpg16dSlotBytes> Becomes(std::uint16_t code, std::uint8_t flags) {
+std::optional<Tk431SlotBytes> Kept() { return std::nullopt; }
+std::optional<Tk431SlotBytes> Becomes(std::uint16_t code, std::uint8_t flags) {
   return SlotOf(code, flags);
 }
 
@@ -86,10 +82,8 @@ TEST(ConvertTk431SlotTest, RangeEdgesShiftsAndFlags) {
 
 TEST(ConvertTk431SlotTest, LowByteBorrowsFromHighByte) {
   // Low 65 less 128 (normal) or 80 (alternative) goes below 0.
-  EXPECT_EQ(ConvertTk431Slot({.low = 65, .high = 26, .flags = 0x00}),
-            (Kpg16dSlotBytes{.low = 193, .high = 23, .flags = 0x00}));
-  EXPECT_EQ(ConvertTk431Slot({.low = 65, .high = 26, .flags = 0x12}),
-            (Kpg16dSlotBytes{.low = 241, .high = 15, .flags = 0x10}));
+  EXPECT_EQ(ConvertTk431Slot({65, 26, 0x00}), (Tk431SlotBytes{193, 23, 0x00}));
+  EXPECT_EQ(ConvertTk431Slot({65, 26, 0x12}), (Tk431SlotBytes{241, 15, 0x10}));
 }
 
 TEST(ConvertTk431SlotTest, OnlyRangeCodesShiftAndNoneShiftsTwice) {
@@ -98,11 +92,74 @@ TEST(ConvertTk431SlotTest, OnlyRangeCodesShiftAndNoneShiftsTwice) {
       const auto converted = ConvertTk431Slot(SlotOf(static_cast<std::uint16_t>(code), flags));
       ASSERT_EQ(converted.has_value(), code >= 6721 && code <= 7119) << code;
       if (!converted) continue;
-      ASSERT_LT(converted->low + 256 * converted->high, 6721) << code;
+      ASSERT_LT((*converted)[0] + 256 * (*converted)[1], 6721) << code;
       ASSERT_EQ(ConvertTk431Slot(*converted), std::nullopt) << code;
     }
   }
 }
+
+// ---------------------------------------------------------------------------
+// The walk.
+
+// What the walk reports for one slot of a fixture cut to `size` bytes, with
+// block 2 free.
+struct WalkCase {
+  const char* what;
+  std::int64_t size;
+  int block;
+  int slot;
+  bool in_use;
+  bool in_file;
+  std::int64_t marker_offset;
+  std::int64_t code_offset;
+  std::int64_t flags_offset;
+};
+
+const WalkCase kWalkCases[] = {
+    {"first slot of a whole file", 4096, 0, 1, true, true, 0, 32, 92},
+    {"last slot of a whole file", 4096, 15, 10, true, true, 3840, 3890, 3941},
+    {"a slot of the free block", 4096, 2, 4, false, true, 512, 550, 607},
+    {"flag byte is the last byte", 93, 0, 1, true, true, 0, 32, 92},
+    {"flag byte one past the end", 93, 0, 2, true, false, 0, 34, 93},
+    {"end cuts through the code", 51, 0, 10, true, false, 0, 50, 101},
+    {"marker past the end", 256, 1, 1, false, false, 256, 288, 348},
+    {"marker is the last byte", 257, 1, 1, true, false, 256, 288, 348},
+    {"an empty file", 0, 0, 1, false, false, 0, 32, 92},
+};
+
+TEST(ForEachKpg16dSlotTest, ReportsEverySlotWithItsPlaceAndWhetherItLiesInTheFile) {
+  for (const WalkCase& c : kWalkCases) {
+    Bytes bytes = Kpg16dImage(6721, kBothFlags, kStrayCode).SetMarker(2, 0xFF).Bytes();
+    bytes.resize(static_cast<std::size_t>(c.size));
+    const ByteImage image(bytes);
+    int visited = 0;
+    std::optional<Kpg16dSlot> found;
+    ForEachKpg16dSlot(image, [&](const Kpg16dSlot& slot) {
+      // Blocks and slots in order, none skipped.
+      EXPECT_EQ(slot.block * 10 + slot.slot - 1, visited++) << c.what;
+      if (slot.block == c.block && slot.slot == c.slot) found = slot;
+    });
+    EXPECT_EQ(visited, 160) << c.what;
+    ASSERT_TRUE(found) << c.what;
+    EXPECT_EQ(found->in_use, c.in_use) << c.what;
+    EXPECT_EQ(found->in_file, c.in_file) << c.what;
+    EXPECT_EQ(found->Writable(), c.in_use && c.in_file) << c.what;
+    EXPECT_EQ(found->marker_offset, c.marker_offset) << c.what;
+    EXPECT_EQ(found->code_offset, c.code_offset) << c.what;
+    EXPECT_EQ(found->flags_offset, c.flags_offset) << c.what;
+    if (c.in_file) {
+      EXPECT_EQ(found->code, 6721) << c.what;
+      EXPECT_EQ(found->flags, kBothFlags) << c.what;
+    }
+  }
+}
+
+// A batch finds its slots before it changes any, like every family's batch.
+// Here no order of finding and changing can differ: the walk is led only by
+// the in-use markers, which the layout keeps clear of every code and flag
+// byte (a compile-time check in kpg16d_layout.h), so no file has slots lying
+// over the bytes that lead to them and a write never changes what the walk
+// finds.
 
 // ---------------------------------------------------------------------------
 // Whole files.
@@ -212,61 +269,11 @@ TEST(Tk431HandlerTest, ShortFileKeepsItsLengthAndTheSlotItCutsThrough) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Files that cannot be used.
-
-struct DirectRun {
-  HandlerResult result;
-  std::string output;
-};
-
-DirectRun RunOn(const std::string& name) {
-  testing::ScriptedConsole scripted("", false);
-  float change_count = 0;
-  DataFile data_file;
-  HandlerContext context{scripted.console, name, change_count, data_file};
-  DirectRun run{Tk431Handler(context), ""};
-  scripted.console.Flush();
-  run.output = Lines(scripted.Output());
-  return run;
-}
-
-TEST(Tk431HandlerTest, MissingFileIsReportedAndNotCreated) {
-  testing::TempDir dir;
-  const std::string name = dir.Path() + "/radio.900";
-  const DirectRun run = RunOn(name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kNotFound);
-  EXPECT_EQ(run.output, "Processing data file for TK-431..\n");
-  EXPECT_FALSE(testing::FileExists(name));
-}
-
-TEST(Tk431HandlerTest, UnwritableFileIsRefusedUntouched) {
-  testing::TempDir dir;
-  const std::string name = dir.Write("radio.900", FileImage(false));
-  testing::UnwritableFile locked(name);
-  if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-  const DirectRun run = RunOn(name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kCannotWrite);
-  EXPECT_EQ(run.output, "Processing data file for TK-431..\n");
-  EXPECT_EQ(testing::ReadFileBytes(name), FileImage(false));
-}
+// A missing file, a folder and an unwritable file are refused as in every
+// family: see the cross-family table in tests/formats/core/contract_test.cc.
 
 // ---------------------------------------------------------------------------
 // The demo file.
-
-std::uint16_t CodeAt(const Bytes& bytes, int block, int slot) {
-  const auto at =
-      static_cast<std::size_t>(Kpg16dBlockOffset(block) + Kpg16dBlock::FrequencyCode(slot));
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-bool InUse(const Bytes& bytes, int block) {
-  return bytes[static_cast<std::size_t>(Kpg16dBlockOffset(block))] == Kpg16dBlock::kInUse;
-}
 
 TEST(Kpg16dDemoFilesTest, DemoHoldsEveryRangeAndConverts) {
   const std::vector<DemoFile> demos = Kpg16dDemoFiles();
@@ -281,12 +288,10 @@ TEST(Kpg16dDemoFilesTest, DemoHoldsEveryRangeAndConverts) {
   const CodeRange kSourceRanges[] = {{6721, 6799}, {6800, 7039}, {7040, 7119}};
   auto count_in_use = [](const Bytes& bytes, auto&& matches) {
     int count = 0;
-    for (int block = 0; block < kKpg16dBlockCount; ++block) {
-      if (!InUse(bytes, block)) continue;
-      for (int slot = Kpg16dBlock::kFirstSlot; slot <= Kpg16dBlock::kLastSlot; ++slot) {
-        if (matches(CodeAt(bytes, block, slot))) ++count;
-      }
-    }
+    const ByteImage image(bytes);
+    ForEachKpg16dSlot(image, [&](const Kpg16dSlot& slot) {
+      if (slot.Writable() && matches(slot.code)) ++count;
+    });
     return count;
   };
   for (const CodeRange& range : kSourceRanges) {

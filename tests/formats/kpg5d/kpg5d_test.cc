@@ -1,17 +1,16 @@
 #include "formats/kpg5d/kpg5d.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "formats/kpg5d/kpg5d_conversion.h"
-#include "formats/kpg5d/kpg5d_image.h"
+#include "formats/kpg5d/kpg5d_fixtures.h"
 #include "formats/kpg5d/kpg5d_layout.h"
+#include "formats/kpg5d/kpg5d_rules.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -29,8 +28,7 @@ constexpr std::uint16_t kStrayCode = 32000;
 constexpr std::uint16_t kOutsideCode = 33232;
 
 Kpg5dCodeBytes BytesOf(int code) {
-  return {.low = static_cast<std::uint8_t>(code & 0xFF),
-          .high = static_cast<std::uint8_t>(code >> 8)};
+  return {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8)};
 }
 
 // ---------------------------------------------------------------------------
@@ -56,26 +54,92 @@ const CodeCase kCodeCases[] = {
 
 TEST(ConvertKpg5dCodeTest, RangeEdgesAndShifts) {
   for (const CodeCase& c : kCodeCases) {
-    EXPECT_EQ(ConvertKpg5dCode(BytesOf(c.code)), BytesOf(c.expected)) << c.what;
+    const std::optional<Kpg5dCodeBytes> converted = ConvertKpg5dCode(BytesOf(c.code));
+    // Nothing comes back when nothing moves.
+    EXPECT_EQ(converted.has_value(), c.expected != c.code) << c.what;
+    EXPECT_EQ(converted.value_or(BytesOf(c.code)), BytesOf(c.expected)) << c.what;
   }
 }
 
 TEST(ConvertKpg5dCodeTest, LowByteCarriesIntoHighByte) {
   // 225 + 240 passes 255; 176 + 32 does not.
-  EXPECT_EQ(ConvertKpg5dCode({.low = 225, .high = 123}), (Kpg5dCodeBytes{.low = 209, .high = 139}));
-  EXPECT_EQ(ConvertKpg5dCode({.low = 176, .high = 126}), (Kpg5dCodeBytes{.low = 208, .high = 144}));
+  EXPECT_EQ(ConvertKpg5dCode({225, 123}), (Kpg5dCodeBytes{209, 139}));
+  EXPECT_EQ(ConvertKpg5dCode({176, 126}), (Kpg5dCodeBytes{208, 144}));
 }
 
 TEST(ConvertKpg5dCodeTest, OnlyRangeCodesShiftAndNoneShiftsTwice) {
   for (int code = 0; code <= 0xFFFF; ++code) {
-    const Kpg5dCodeBytes converted = ConvertKpg5dCode(BytesOf(code));
-    const int value = converted.low + 256 * converted.high;
-    ASSERT_EQ(value != code, code >= 31713 && code <= 33231) << code;
-    if (value == code) continue;
+    const std::optional<Kpg5dCodeBytes> converted = ConvertKpg5dCode(BytesOf(code));
+    ASSERT_EQ(converted.has_value(), code >= 31713 && code <= 33231) << code;
+    if (!converted) continue;
+    const int value = (*converted)[0] + 256 * (*converted)[1];
+    ASSERT_NE(value, code) << code;
     ASSERT_GE(value, 35793) << code;
-    ASSERT_EQ(ConvertKpg5dCode(converted), converted) << code;
+    ASSERT_EQ(ConvertKpg5dCode(*converted), std::nullopt) << code;
   }
 }
+
+// ---------------------------------------------------------------------------
+// The walk.
+
+// What the walk reports for one code of a layout's fixture cut to end
+// `kept_bytes` bytes into the code at (record, index); negative places count
+// from the end.
+struct WalkCase {
+  const char* what;
+  Kpg5dModel model;
+  int record;
+  int index;
+  int kept_bytes;
+  std::int64_t offset;  // of the code looked at, the same one
+  bool in_file;
+};
+
+const WalkCase kWalkCases[] = {
+    {"TK-930 first code", Kpg5dModel::kTk930, 0, 0, 2, 150, true},
+    {"TK-930 first code cut through", Kpg5dModel::kTk930, 0, 0, 1, 150, false},
+    {"TK-930 last code", Kpg5dModel::kTk930, -1, -1, 2, 476, true},
+    {"TK-930 last code cut through", Kpg5dModel::kTk930, -1, -1, 1, 476, false},
+    {"TK-930HD first code", Kpg5dModel::kTk930Hd, 0, 0, 2, 560, true},
+    {"TK-930HD last code", Kpg5dModel::kTk930Hd, -1, -1, 2, 2306, true},
+    {"TK-930HD last code past the end", Kpg5dModel::kTk930Hd, -1, -1, 0, 2306, false},
+};
+
+TEST(ForEachKpg5dCodeTest, ReportsEveryCodeWithItsPlaceAndWhetherItLiesInTheFile) {
+  for (const WalkCase& c : kWalkCases) {
+    const Kpg5dLayout& layout = Kpg5dLayoutOf(c.model);
+    const int record = c.record < 0 ? layout.record_count + c.record : c.record;
+    const int index = c.index < 0 ? layout.codes_per_record + c.index : c.index;
+    Bytes bytes = Kpg5dImage(layout, 31713, kStrayCode).Bytes();
+    bytes.resize(static_cast<std::size_t>(Kpg5dCodeOffset(layout, record, index) + c.kept_bytes));
+    const ByteImage image(bytes);
+    int visited = 0;
+    std::int64_t last_offset = -1;
+    std::optional<Kpg5dCode> found;
+    ForEachKpg5dCode(image, layout, [&](const Kpg5dCode& code) {
+      // Ascending offsets, records and codes in order, none skipped.
+      EXPECT_GT(code.offset, last_offset) << c.what;
+      last_offset = code.offset;
+      EXPECT_EQ(code.record * layout.codes_per_record + code.index, visited++) << c.what;
+      // Every code before the one cut through lies in the file, none after.
+      EXPECT_EQ(code.in_file, code.offset + 2 <= image.Size()) << c.what;
+      if (code.record == record && code.index == index) found = code;
+    });
+    EXPECT_EQ(visited, layout.record_count * layout.codes_per_record) << c.what;
+    ASSERT_TRUE(found) << c.what;
+    EXPECT_EQ(found->offset, c.offset) << c.what;
+    EXPECT_EQ(found->in_file, c.in_file) << c.what;
+    if (c.in_file) {
+      EXPECT_EQ(found->code, 31713) << c.what;
+    }
+  }
+}
+
+// A batch finds its codes before it changes any, like every family's batch.
+// Here no order of finding and changing can differ: nothing in the file
+// leads the walk (the layout row alone places every code), so no file has
+// records lying over the bytes that lead to them, and a write never changes
+// what the walk finds.
 
 // ---------------------------------------------------------------------------
 // The two converters: one set of cases over both layouts.
@@ -169,9 +233,10 @@ const ShortFileCase kShortFileCases[] = {
 
 Bytes ShortImage(const Kpg5dLayout& layout, std::int64_t size, int converted_codes) {
   Kpg5dImage image(layout, 31713, kStrayCode);
+  const ByteImage whole(image.Bytes());
   int n = 0;
-  ForEachKpg5dCode(layout, [&](int record, int index, std::int64_t) {
-    if (n++ < converted_codes) image.SetCode(record, index, 35793);
+  ForEachKpg5dCode(whole, layout, [&](const Kpg5dCode& code) {
+    if (n++ < converted_codes) image.SetCode(code.record, code.index, 35793);
   });
   Bytes bytes = image.Bytes();
   bytes.resize(static_cast<std::size_t>(size));
@@ -196,52 +261,8 @@ TEST_P(Kpg5dHandlerTest, ShortFileKeepsItsLengthAndTheCodeItCutsThrough) {
   EXPECT_EQ(empty.bytes, Bytes{});
 }
 
-struct DirectRun {
-  HandlerResult result;
-  std::string output;
-};
-
-DirectRun RunOn(Handler handler, const std::string& name) {
-  testing::ScriptedConsole scripted("", false);
-  float change_count = 0;
-  DataFile data_file;
-  HandlerContext context{scripted.console, name, change_count, data_file};
-  DirectRun run{handler(context), ""};
-  scripted.console.Flush();
-  run.output = Lines(scripted.Output());
-  EXPECT_EQ(change_count, 0);
-  return run;
-}
-
-std::string FirstLine(const char* dialogue) {
-  const std::string text = dialogue;
-  return text.substr(0, text.find('\n') + 1);
-}
-
-TEST_P(Kpg5dHandlerTest, MissingFileIsReportedAndNotCreated) {
-  testing::TempDir dir;
-  const std::string name = dir.Path() + "/radio" + GetParam().ending;
-  const DirectRun run = RunOn(GetParam().handler, name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kNotFound);
-  EXPECT_EQ(run.output, FirstLine(GetParam().dialogue));
-  EXPECT_FALSE(testing::FileExists(name));
-}
-
-TEST_P(Kpg5dHandlerTest, UnwritableFileIsRefusedUntouched) {
-  testing::TempDir dir;
-  const std::string name =
-      dir.Write(std::string("radio") + GetParam().ending, FileImage(Layout(), false));
-  testing::UnwritableFile locked(name);
-  if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-  const DirectRun run = RunOn(GetParam().handler, name);
-  EXPECT_FALSE(run.result.completed);
-  ASSERT_TRUE(run.result.file_error);
-  EXPECT_EQ(run.result.file_error->kind, FileErrorKind::kCannotWrite);
-  EXPECT_EQ(run.output, FirstLine(GetParam().dialogue));
-  EXPECT_EQ(testing::ReadFileBytes(name), FileImage(Layout(), false));
-}
+// A missing file, a folder and an unwritable file are refused as in every
+// family: see the cross-family table in tests/formats/core/contract_test.cc.
 
 TEST_P(Kpg5dHandlerTest, DemoFileHoldsBothRangesAndConverts) {
   const std::vector<DemoFile> demos = Kpg5dDemoFiles();
@@ -253,10 +274,9 @@ TEST_P(Kpg5dHandlerTest, DemoFileHoldsBothRangesAndConverts) {
 
   auto count = [&](const Bytes& bytes, int first, int last) {
     int n = 0;
-    ForEachKpg5dCode(Layout(), [&](int, int, std::int64_t offset) {
-      const int code = bytes[static_cast<std::size_t>(offset)] |
-                       bytes[static_cast<std::size_t>(offset) + 1] << 8;
-      if (code >= first && code <= last) ++n;
+    const ByteImage image(bytes);
+    ForEachKpg5dCode(image, Layout(), [&](const Kpg5dCode& code) {
+      if (code.in_file && code.code >= first && code.code <= last) ++n;
     });
     return n;
   };
@@ -315,10 +335,11 @@ TEST_P(WithdrawnTypeTest, PrintsNoticeAndLeavesFileAlone) {
 TEST_P(WithdrawnTypeTest, MissingFileIsNeitherOpenedNorCreated) {
   testing::TempDir dir;
   const std::string name = dir.Path() + "/radio" + GetParam().ending;
-  const DirectRun run = RunOn(GetParam().handler, name);
+  const testing::HandlerRun run = testing::RunHandlerOn(GetParam().handler, name);
   EXPECT_FALSE(run.result.completed);
   EXPECT_FALSE(run.result.file_error) << "the file was looked for";
-  EXPECT_EQ(run.output, GetParam().notice);
+  EXPECT_EQ(Lines(run.output), GetParam().notice);
+  EXPECT_EQ(run.change_count, 0);
   EXPECT_FALSE(testing::FileExists(name));
 }
 

@@ -1,4 +1,4 @@
-#include "formats/kpg16d/tk431_conversion.h"
+#include "formats/kpg16d/kpg16d_rules.h"
 
 #include <initializer_list>
 #include <iterator>
@@ -63,16 +63,17 @@ static_assert(ShiftedCodesLeaveEveryRange());
 
 }  // namespace
 
-std::optional<Kpg16dSlotBytes> ConvertTk431Slot(Kpg16dSlotBytes slot) {
-  const int code = slot.low + 256 * slot.high;
+std::optional<Tk431SlotBytes> ConvertTk431Slot(const Tk431SlotBytes& bytes) {
+  const auto [low, high, flags] = bytes;
+  const int code = low + 256 * high;
   for (const Tk431Range& range : kTk431Ranges) {
     if (code < range.first_code || code > range.last_code) continue;
-    const bool alternative = (slot.flags & kAlternativeFlags) == kAlternativeFlags;
+    const bool alternative = (flags & kAlternativeFlags) == kAlternativeFlags;
     const int shifted = code - (alternative ? range.alternative : range.normal).Net();
-    return Kpg16dSlotBytes{
-        .low = static_cast<std::uint8_t>(shifted & 0xFF),
-        .high = static_cast<std::uint8_t>(shifted >> 8),
-        .flags = static_cast<std::uint8_t>(alternative ? slot.flags & ~kClearedFlag : slot.flags),
+    return Tk431SlotBytes{
+        static_cast<std::uint8_t>(shifted & 0xFF),
+        static_cast<std::uint8_t>(shifted >> 8),
+        static_cast<std::uint8_t>(alternative ? flags & ~kClearedFlag : flags),
     };
   }
   return std::nullopt;

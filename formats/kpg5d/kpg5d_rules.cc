@@ -1,4 +1,4 @@
-#include "formats/kpg5d/kpg5d_conversion.h"
+#include "formats/kpg5d/kpg5d_rules.h"
 
 #include <iterator>
 
@@ -40,15 +40,15 @@ static_assert(ShiftedCodesLeaveEveryRange());
 
 }  // namespace
 
-Kpg5dCodeBytes ConvertKpg5dCode(Kpg5dCodeBytes code) {
-  const int value = code.low + 256 * code.high;
+std::optional<Kpg5dCodeBytes> ConvertKpg5dCode(const Kpg5dCodeBytes& bytes) {
+  const int value = bytes[0] + 256 * bytes[1];
   for (const Kpg5dRange& range : kKpg5dRanges) {
     if (value < range.first_code || value > range.last_code) continue;
     const int shifted = value + range.Net();
-    return {.low = static_cast<std::uint8_t>(shifted & 0xFF),
-            .high = static_cast<std::uint8_t>(shifted >> 8)};
+    return Kpg5dCodeBytes{static_cast<std::uint8_t>(shifted & 0xFF),
+                          static_cast<std::uint8_t>(shifted >> 8)};
   }
-  return code;
+  return std::nullopt;
 }
 
 }  // namespace rfretune

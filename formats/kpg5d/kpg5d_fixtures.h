@@ -1,11 +1,14 @@
-// Whole synthetic KPG5D files, built from a layout row for the tests and the
-// demo files.
-#ifndef RFRETUNE_FORMATS_KPG5D_KPG5D_IMAGE_H_
-#define RFRETUNE_FORMATS_KPG5D_KPG5D_IMAGE_H_
+// Whole synthetic KPG5D files, built from a layout row through the layout's
+// walk, for the tests, the fuzz seeds, the benchmark and the demo files. Not
+// part of the program.
+#ifndef RFRETUNE_FORMATS_KPG5D_KPG5D_FIXTURES_H_
+#define RFRETUNE_FORMATS_KPG5D_KPG5D_FIXTURES_H_
 
 #include <cstdint>
 #include <vector>
 
+#include "formats/core/byte_source.h"
+#include "formats/core/demo_file.h"
 #include "formats/kpg5d/kpg5d_layout.h"
 
 namespace rfretune {
@@ -21,17 +24,19 @@ class Kpg5dImage {
   // Appends `count` bytes of filler past the last code.
   Kpg5dImage& AppendFiller(std::int64_t count);
 
-  std::uint16_t Code(int record, int index) const;
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  const std::vector<std::uint8_t>& Bytes() const { return image_.Bytes(); }
 
  private:
-  void PutFiller(std::int64_t offset);
+  std::uint8_t FillerAt(std::int64_t offset) const;
 
   Kpg5dLayout layout_;
   std::uint16_t filler_;
-  std::vector<std::uint8_t> bytes_;
+  ByteImage image_;
 };
+
+// Synthetic files of this family for build/demo/.
+std::vector<DemoFile> Kpg5dDemoFiles();
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_FORMATS_KPG5D_KPG5D_IMAGE_H_
+#endif  // RFRETUNE_FORMATS_KPG5D_KPG5D_FIXTURES_H_

@@ -1,10 +1,14 @@
-// Whole synthetic KPG16D files, built from the layout for the tests and the
-// demo files.
-#ifndef RFRETUNE_FORMATS_KPG16D_KPG16D_IMAGE_H_
-#define RFRETUNE_FORMATS_KPG16D_KPG16D_IMAGE_H_
+// Whole synthetic KPG16D files, built through the layout's walk, for the
+// tests, the fuzz seeds, the benchmark and the demo files. Not part of the
+// program.
+#ifndef RFRETUNE_FORMATS_KPG16D_KPG16D_FIXTURES_H_
+#define RFRETUNE_FORMATS_KPG16D_KPG16D_FIXTURES_H_
 
 #include <cstdint>
 #include <vector>
+
+#include "formats/core/byte_source.h"
+#include "formats/core/demo_file.h"
 
 namespace rfretune {
 
@@ -20,17 +24,18 @@ class Kpg16dImage {
   // Appends `count` bytes of filler past the end of the layout.
   Kpg16dImage& AppendFiller(std::int64_t count);
 
-  std::uint16_t Code(int block, int slot) const;
-  std::uint8_t Flags(int block, int slot) const;
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  const std::vector<std::uint8_t>& Bytes() const { return image_.Bytes(); }
 
  private:
-  void PutFiller(std::int64_t offset);
+  std::uint8_t FillerAt(std::int64_t offset) const;
 
   std::uint16_t filler_;
-  std::vector<std::uint8_t> bytes_;
+  ByteImage image_;
 };
+
+// Synthetic files of this family for build/demo/.
+std::vector<DemoFile> Kpg16dDemoFiles();
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_FORMATS_KPG16D_KPG16D_IMAGE_H_
+#endif  // RFRETUNE_FORMATS_KPG16D_KPG16D_FIXTURES_H_
