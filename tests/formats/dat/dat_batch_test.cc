@@ -1,12 +1,10 @@
 // The .DAT handler: recognition, the batch of both variants over whole
 // files, and the refusals of files it cannot use.
-#include "formats/dat/dat_batch.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "formats/dat/dat_walk.h"
+#include "formats/dat/dat.h"
 #include "tests/formats/dat/dat_test_support.h"
 
 namespace rfretune {
