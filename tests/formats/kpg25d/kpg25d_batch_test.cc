@@ -147,6 +147,30 @@ TEST(Tk941Handler, BatchMovesEveryRecordOf935To940AndCountsThem) {
   }
 }
 
+// A garbled .910 whose first record lies over the system table: its code
+// bytes are the pointer of system 2, and its code, 935.0125 MHz, is the
+// pointer value that places system 2's record at 13399. The records are
+// found before any is changed; otherwise moving the first record moves
+// system 2's pointer by the same 640 and the batch rewrites the record at
+// 12759, which the file never had, instead of the one at 13399.
+TEST(Tk941Handler, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) {
+  Kpg25dImage image(13500);
+  // System 1's record starts at 9, on its own pointer's high byte (0x65):
+  // its group number must be that byte, its code bytes are system 2's
+  // pointer and its flag byte is system 6's pointer low byte.
+  image.AddSystem(0, 9, {{0x65, 39489, 0x00}});
+  image.AddSystem(1, 13399, {{7, 39489, 0x00}});
+  // Where the pointer would lead once moved: a record in a source block.
+  image.SetRecord(12759, {8, 39600, 0x00});
+  Kpg25dImage expected = image;
+  expected.SetCode(9, 38849, 0x00).SetCode(13399, 38849, 0x00);
+
+  const auto run = RunHandler(Tk941Handler, image.Bytes(), ".910", "");
+  EXPECT_TRUE(run.result.completed);
+  EXPECT_EQ(run.bytes, expected.Bytes());
+  EXPECT_EQ(run.change_count, 2);
+}
+
 TEST(Tk941Handler, BatchReportsZeroWhenNothingIsIn935To940) {
   Kpg25dImage image(400);
   image.AddSystem(0, 278, {{1, 39488, 0x06}, {2, 39888, 0x06}, {3, 36848, 0x00}});
