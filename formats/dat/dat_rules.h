@@ -73,11 +73,15 @@ inline constexpr DatVariantRules kDatVariantRules[] = {
     {&kKpg35dDescription, kKpg35dRules},
 };
 
-// Every variant the handler recognises has its rules.
+// Every variant the handler recognises has its rules. Compared by name: the
+// addresses of two objects are not comparable in a constant expression
+// under every compiler setting.
 constexpr bool EveryVariantHasRules() {
   for (const DatVariantDescription* variant : kDatVariants) {
     bool found = false;
-    for (const DatVariantRules& entry : kDatVariantRules) found = found || entry.variant == variant;
+    for (const DatVariantRules& entry : kDatVariantRules) {
+      found = found || entry.variant->name == variant->name;
+    }
     if (!found) return false;
   }
   return true;
