@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "formats/core/demo_file.h"
-#include "formats/dat/dat.h"
+#include "formats/dat/dat_fixtures.h"
 #include "formats/kpg16d/kpg16d_fixtures.h"
-#include "formats/kpg25d/kpg25d.h"
+#include "formats/kpg25d/kpg25d_fixtures.h"
 #include "formats/kpg5d/kpg5d_fixtures.h"
 
 int main(int argc, char** argv) {

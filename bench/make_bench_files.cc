@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/dat/dat_fixture.h"
+#include "formats/dat/dat_fixtures.h"
 #include "formats/kpg16d/kpg16d_fixtures.h"
-#include "formats/kpg25d/kpg25d_image.h"
+#include "formats/kpg25d/kpg25d_fixtures.h"
 #include "formats/kpg25d/kpg25d_layout.h"
 #include "formats/kpg5d/kpg5d_fixtures.h"
 #include "formats/kpg5d/kpg5d_layout.h"
@@ -35,13 +35,17 @@ std::vector<std::uint8_t> LargestKpg25d() {
   constexpr std::int64_t kSpacing = 63 * rfretune::kKpg25dRecordSize;
   constexpr std::int64_t kLast = kFirst + (kSystems - 1) * kSpacing;
   static_assert(kLast + rfretune::kKpg25dPointerBase <= 0xFFFF);
-  rfretune::Kpg25dImage image(static_cast<std::size_t>(kLast + kRecords * rfretune::kKpg25dRecordSize));
+  rfretune::Kpg25dImage image(
+      static_cast<std::size_t>(kLast + kRecords * rfretune::kKpg25dRecordSize));
   std::vector<rfretune::Kpg25dRecordSpec> records;
   for (int k = 0; k < kRecords; ++k) {
     // 935.0125 to 939.9875 MHz for the TK-941, below 870 MHz for the TK-940.
-    records.push_back({k % 250 + 1, (k % 2 == 0 ? 39489 : 33000) + k, k % 8});
+    records.push_back({static_cast<std::uint8_t>(k % 250 + 1),
+                       static_cast<std::uint16_t>((k % 2 == 0 ? 39489 : 33000) + k),
+                       static_cast<std::uint8_t>(k % 8)});
   }
-  for (int slot = 0; slot < kSystems; ++slot) image.AddSystem(slot, kFirst + slot * kSpacing, records);
+  for (int slot = 0; slot < kSystems; ++slot)
+    image.AddSystem(slot, kFirst + slot * kSpacing, records);
   return image.Bytes();
 }
 

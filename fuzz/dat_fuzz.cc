@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include "formats/dat/dat_layout.h"
-#include "formats/dat/dat_walk.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace rfretune::fuzz {
 namespace {
 
-// Frequency and attribute bytes of every record wholly inside the file.
+// Frequency and attribute bytes of every record wholly inside the file, as
+// the walk finds them; the signature, the system table, and each present
+// system's count and trunk marker lead the walk.
 LayoutFields DatFields(DataFile& file) {
   LayoutFields fields;
   for (std::int64_t at = 0; at < kDatSystemTableOffset + kDatSystemCount * kDatSystemEntrySize;
@@ -24,11 +25,12 @@ LayoutFields DatFields(DataFile& file) {
     fields.navigation.push_back(DatGroupCountOffset(*variant, number, entry.Base()));
     fields.navigation.push_back(DatTrunkMarkerOffset(*variant, number, entry.Base()));
   }
-  ForEachDatRecord(file, *variant, [&](const DatSystemEntry&, std::int64_t origin) {
+  ForEachDatRecord(file, *variant, [&](const DatRecord& record) {
+    if (!record.inside) return;
     for (DatRole role : kDatRoles) {
-      const std::int64_t start = DatFrequencyOffset(origin, role);
-      for (std::int64_t k = 0; k < kDatFrequencySize; ++k) fields.writable.push_back(start + k);
-      if (variant->has_attributes) fields.writable.push_back(DatAttributeOffset(origin, role));
+      for (const DatField& field : {record.FrequencyField(role), record.AttributeField(role)}) {
+        for (std::int64_t k = 0; k < field.width; ++k) fields.writable.push_back(field.offset + k);
+      }
     }
   });
   return fields;

@@ -8,17 +8,20 @@
 namespace rfretune::fuzz {
 namespace {
 
-// Code and flag bytes of every record wholly inside the file.
+// Code and flag bytes of every record wholly inside the file, as the walk
+// finds them; the system table and counts lead the walk.
 LayoutFields Kpg25dFields(DataFile& file) {
   LayoutFields fields;
-  for (std::int64_t at = kKpg25dSystemTableOffset; at < Kpg25dGroupCountOffset(kKpg25dSystemCount);
-       ++at) {
-    fields.navigation.push_back(at);
+  for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
+    fields.navigation.insert(fields.navigation.end(),
+                             {Kpg25dPointerLowOffset(slot), Kpg25dPointerHighOffset(slot),
+                              Kpg25dGroupCountOffset(slot)});
   }
-  ForEachKpg25dRecord(file, [&](const Kpg25dGroupRecord& record) {
-    fields.writable.insert(fields.writable.end(), {record.offset + kKpg25dCodeLowField,
-                                                   record.offset + kKpg25dCodeHighField,
-                                                   record.offset + kKpg25dFlagsField});
+  ForEachKpg25dRecord(file, [&](const Kpg25dRecord& record) {
+    if (!record.inside) return;
+    for (const Kpg25dField& field : {record.CodeField(), record.FlagsField()}) {
+      for (std::int64_t k = 0; k < field.width; ++k) fields.writable.push_back(field.offset + k);
+    }
   });
   return fields;
 }

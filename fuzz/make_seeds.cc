@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/dat/dat.h"
+#include "formats/dat/dat_fixtures.h"
 #include "formats/kpg16d/kpg16d_fixtures.h"
-#include "formats/kpg25d/kpg25d.h"
+#include "formats/kpg25d/kpg25d_fixtures.h"
 #include "formats/kpg5d/kpg5d_fixtures.h"
 #include "fuzz/fuzz_harness.h"
 

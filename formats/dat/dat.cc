@@ -1,48 +1,59 @@
 #include "formats/dat/dat.h"
 
-#include <string>
+#include <optional>
+#include <string_view>
+#include <vector>
 
-#include "formats/dat/dat_batch.h"
-#include "formats/dat/dat_fixture.h"
-#include "formats/dat/dat_spotedit.h"
-#include "formats/dat/dat_walk.h"
+#include "formats/core/spotedit_frame.h"
+#include "formats/dat/dat_editor.h"
+#include "formats/dat/dat_layout.h"
+#include "formats/dat/dat_rules.h"
 #include "io/data_file.h"
 
 namespace rfretune {
 namespace {
 
-constexpr std::string_view kModeQuestion =
-    "To enter Spotedit mode enter E, For Normal batch Hit Enter.";
 constexpr std::string_view kNotSupported = "File not supported...";
 
-DatRecordSpec Record(const DatVariantDescription& variant, int group, std::string_view receive,
-                     std::string_view transmit, std::uint8_t receive_attribute = kDatAttributeAfter,
-                     std::uint8_t transmit_attribute = kDatAttributeAfter) {
-  return {group, DatCode(variant, receive), DatCode(variant, transmit), receive_attribute,
-          transmit_attribute};
-}
+// Moves the receive and transmit frequencies of every record of every
+// present system by the variant's rules, adding 1 to the change count for
+// each frequency moved and marking KPG49D attributes of 51 as 50. Makes the
+// changes durable, then prints the variant's report line; a file error is
+// returned instead of the report.
+std::optional<FileError> DatBatch(Console& console, DataFile& file,
+                                  const DatVariantDescription& variant, float& change_count) {
+  // The records are found before any is changed: in a garbled file whose
+  // records lie over the group count table, a write would otherwise lead the
+  // walk to records the file never had.
+  std::vector<std::int64_t> origins;
+  ForEachDatRecord(file, variant, [&](const DatRecord& record) {
+    if (record.inside) origins.push_back(record.origin);
+  });
+  for (const std::int64_t origin : origins) {
+    for (DatRole role : kDatRoles) {
+      // Read when its turn comes: a record may share bytes with one before.
+      const DatRecord record = ReadDatRecord(file, variant, origin);
+      const DatFrequencyCode& code = record.Code(role);
+      const std::int64_t start = record.FrequencyField(role).offset;
+      // Bytes that keep their value are not rewritten, so that a file with
+      // nothing to move is not touched at all.
+      if (const auto moved = ConvertDatFrequency(
+              variant, role, {code[kDatMhzLowFromStart], code[kDatMhzHighFromStart]})) {
+        file.WriteByte(start + kDatMhzLowFromStart, (*moved)[0]);
+        file.WriteByte(start + kDatMhzHighFromStart, (*moved)[1]);
+        change_count += 1;
+      }
+      // The attribute is marked wherever a frequency was looked at, moved or
+      // not, and is not counted as a change.
+      MarkDatAttribute(file, variant, origin, role);
+    }
+  }
+  if (auto error = file.Flush()) return error;
 
-// A file with something for every path of the handler: frequencies to move
-// on both roles, frequencies already in the band, attributes to mark, an
-// absent system by either byte, a trunked system and a group number used
-// twice.
-DemoFile DemoFor(const DatVariantDescription& variant, std::string name) {
-  const auto& v = variant;
-  DatImage image(variant, 1024);
-  image.AddSystem(
-      1, 200,
-      {Record(v, 1, "935.1250", "896.1250", 51, 51), Record(v, 2, "937.5000", "898.7625", 51, 50),
-       Record(v, 3, "927.0000", "902.0000"), Record(v, 4, "939.9875", "900.0125", 50, 51)});
-  image.SetEntry(2, kDatAbsentSystemByte, 0);
-  image.SetEntry(3, 0, kDatAbsentSystemByte);
-  image.AddSystem(
-      4, 400, {Record(v, 1, "936.0000", "897.0000", 51, 51), Record(v, 2, "938.2500", "899.5000")},
-      /*trunked=*/true);
-  image.AddSystem(
-      5, 500,
-      {Record(v, 7, "851.0125", "806.0125"), Record(v, 8, "935.6000", "896.6000", 51, 51),
-       Record(v, 7, "938.0000", "899.0000", 51, 51)});
-  return {std::move(name), image.Bytes()};
+  console.PrintText(variant.batch_report_first);
+  console.PrintNumber(change_count);
+  console.PrintLine(variant.batch_report_second);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -61,17 +72,12 @@ HandlerResult DatHandler(HandlerContext& context) {
   }
 
   console.PrintLine(variant->processing_line);
-  const std::string answer = console.AskText(kModeQuestion);
-  const std::optional<FileError> error = answer == "e" || answer == "E"
-                                             ? DatSpotedit(file, *variant, context)
-                                             : DatBatch(file, *variant, context);
+  const std::optional<FileError> error =
+      AskForSpotedit(console) ? DatSpotedit(console, file, *variant, context.change_count)
+                              : DatBatch(console, file, *variant, context.change_count);
   if (error) return HandlerResult::Failed(*error);
   if (auto close_error = file.Close()) return HandlerResult::Failed(*close_error);
   return HandlerResult::Completed();
-}
-
-std::vector<DemoFile> DatDemoFiles() {
-  return {DemoFor(kKpg49dDescription, "kpg49d.dat"), DemoFor(kKpg35dDescription, "kpg35d.dat")};
 }
 
 }  // namespace rfretune

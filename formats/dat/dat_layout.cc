@@ -1,7 +1,6 @@
 #include "formats/dat/dat_layout.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "io/number_text.h"
@@ -23,36 +22,15 @@ std::string DatFrequencyText(const DatFrequencyCode& code) {
 }
 
 DatFrequencyCode DatEncodeFrequency(const DatVariantDescription& variant,
-                                    std::string_view mhz_digits, std::string_view decimal_digits) {
-  std::string digits(variant.digits_before);
-  digits += mhz_digits;
-  digits += decimal_digits;
-  digits += variant.digits_after;
-
+                                    std::int64_t hundred_hertz) {
+  std::int64_t digits = hundred_hertz * 100 / variant.hertz_per_code_unit;
   DatFrequencyCode code{};
-  for (std::size_t pair = 0; pair < code.size(); ++pair) {
-    const std::string text = digits.size() > 2 * pair ? digits.substr(2 * pair, 2) : "";
-    const float value = static_cast<float>(NumericValue(text));
-    const float tens = std::floor(value / 10);
-    const float packed = 16 * tens + (value - 10 * tens);
-    const long long whole = std::isfinite(packed) ? std::llrint(packed) : 0;
-    // The first pair is the most significant and lies at start + 3.
-    code[code.size() - 1 - pair] = static_cast<std::uint8_t>(whole & 0xFF);
+  for (std::uint8_t& byte : code) {
+    const std::int64_t pair = digits % 100;
+    byte = static_cast<std::uint8_t>(16 * (pair / 10) + pair % 10);
+    digits /= 100;
   }
   return code;
-}
-
-DatMhzBytes DatApplyRules(const DatVariantDescription& variant, DatRole role, DatMhzBytes bytes) {
-  for (const DatMoveRule& rule : variant.rules) {
-    const bool applies = role == DatRole::kReceive ? rule.receive : rule.transmit;
-    if (!applies || bytes.high != rule.high || bytes.low < rule.low_first ||
-        bytes.low > rule.low_last) {
-      continue;
-    }
-    bytes.low = static_cast<std::uint8_t>((bytes.low + rule.low_shift) & 0xFF);
-    bytes.high = rule.new_high;
-  }
-  return bytes;
 }
 
 }  // namespace rfretune

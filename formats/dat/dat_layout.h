@@ -4,10 +4,11 @@
 // Both variants hold up to 32 systems. A 32-entry system table points at
 // each present system's base P; the system's group records follow P, 32
 // bytes apart. What differs between the variants (signature, where the
-// group count and trunk marker lie, the digit string of a frequency, the
-// frequency attributes, the batch rules and every text) is gathered in one
-// `DatVariantDescription` per variant, so that one handler, one batch and
-// one editor serve both.
+// group count and trunk marker lie, the unit of a stored frequency, the
+// frequency attributes and every text) is gathered in one
+// `DatVariantDescription` per variant, and the batch rules in one table per
+// variant (dat_rules.h), so that one handler, one batch and one editor serve
+// both.
 //
 // All offsets are 0-based byte offsets from the start of the file.
 #ifndef RFRETUNE_FORMATS_DAT_DAT_LAYOUT_H_
@@ -15,9 +16,11 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "formats/core/byte_source.h"
 
 namespace rfretune {
 
@@ -94,56 +97,6 @@ using DatFrequencyCode = std::array<std::uint8_t, 4>;  // bytes at start .. star
 enum class DatRole { kReceive = 0, kTransmit = 1 };
 inline constexpr DatRole kDatRoles[] = {DatRole::kReceive, DatRole::kTransmit};
 
-// --- Batch rules -----------------------------------------------------------
-// A rule moves a frequency whose high byte equals `high` and whose low byte
-// lies in [low_first, low_last]: `low_shift` is added to low and high
-// becomes `new_high`. The digits below the whole megahertz never change.
-struct DatMoveRule {
-  bool receive;   // applies to receive frequencies
-  bool transmit;  // applies to transmit frequencies
-  std::uint8_t high;
-  std::uint8_t low_first;
-  std::uint8_t low_last;
-  int low_shift;
-  std::uint8_t new_high;
-};
-
-// One whole-megahertz move of a KPG35D frequency, on either role: the
-// frequency with exactly these two bytes moves to the other two.
-constexpr DatMoveRule Kpg35dMove(std::uint8_t high, std::uint8_t low, std::uint8_t new_high,
-                                 std::uint8_t new_low) {
-  return {true, true, high, low, low, new_low - low, new_high};
-}
-
-// KPG49D: high holds hundreds and tens, low units and the 100 kHz digit.
-// Receive 935-939 MHz and transmit 896-900 MHz move into 902-928 MHz.
-inline constexpr DatMoveRule kKpg49dRules[] = {
-    {true, false, 0x93, 0x50, 0x59, +0x20, 0x92},  // 935 -> 927
-    {true, false, 0x93, 0x60, 0x69, +0x30, 0x91},  // 936 -> 919
-    {true, false, 0x93, 0x70, 0x89, -0x70, 0x92},  // 937, 938 -> 920, 921
-    {true, false, 0x93, 0x90, 0x99, -0x30, 0x92},  // 939 -> 926
-    {false, true, 0x89, 0x60, 0x6F, -0x40, 0x90},  // 896 -> 902
-    {false, true, 0x89, 0x70, 0x99, 0x00, 0x90},   // 897-899 -> 907-909
-    {false, true, 0x90, 0x00, 0x09, +0x30, 0x90},  // 900 -> 903
-};
-
-// KPG35D: high holds 0 and the hundreds, low the tens and units. Each move
-// tests both bytes, so that only the whole megahertz of the move table move;
-// testing one byte alone would also move 851 to 951, 435 to 427, 800 to 903
-// and an empty 000 to 003. Both roles move alike.
-inline constexpr DatMoveRule kKpg35dRules[] = {
-    Kpg35dMove(0x09, 0x35, 0x09, 0x27),  // 935 -> 927
-    Kpg35dMove(0x09, 0x36, 0x09, 0x19),  // 936 -> 919
-    Kpg35dMove(0x09, 0x37, 0x09, 0x20),  // 937 -> 920
-    Kpg35dMove(0x09, 0x38, 0x09, 0x21),  // 938 -> 921
-    Kpg35dMove(0x09, 0x39, 0x09, 0x26),  // 939 -> 926
-    Kpg35dMove(0x08, 0x96, 0x09, 0x02),  // 896 -> 902
-    Kpg35dMove(0x08, 0x97, 0x09, 0x07),  // 897 -> 907
-    Kpg35dMove(0x08, 0x98, 0x09, 0x08),  // 898 -> 908
-    Kpg35dMove(0x08, 0x99, 0x09, 0x09),  // 899 -> 909
-    Kpg35dMove(0x09, 0x00, 0x09, 0x03),  // 900 -> 903
-};
-
 // --- Variant description ---------------------------------------------------
 // Where a per-system byte lies: at an offset from the system base P, or in
 // a table indexed by the system index i = s - 1.
@@ -159,11 +112,8 @@ struct DatVariantDescription {
   DatSystemByte trunk_marker;
   // Whether records carry the two frequency attributes after the codes.
   bool has_attributes;
-  // The digit string of a frequency is digits_before, the three megahertz
-  // digits, four decimals (100 Hz), then digits_after.
-  std::string_view digits_before;
-  std::string_view digits_after;
-  std::span<const DatMoveRule> rules;
+  // What one unit of the eight stored digits is worth, in hertz.
+  std::int64_t hertz_per_code_unit;
 
   // Texts.
   std::string_view processing_line;
@@ -181,9 +131,7 @@ inline constexpr DatVariantDescription kKpg49dDescription{
     .group_count = {true, kKpg49dGroupCountFromBase},
     .trunk_marker = {true, kKpg49dTrunkMarkerFromBase},
     .has_attributes = true,
-    .digits_before = "",
-    .digits_after = "0",
-    .rules = kKpg49dRules,
+    .hertz_per_code_unit = 10,
     .processing_line = "Processing data file for TK-x81 built using KPG49D..",
     .title_line = "          RFRETUNE-Spotedit (TK-x81) KPG49D data file. ",
     .start_rule_line = "          -----------------------------------------    ",
@@ -200,9 +148,7 @@ inline constexpr DatVariantDescription kKpg35dDescription{
     .group_count = {false, kKpg35dGroupCountTableOffset},
     .trunk_marker = {false, kKpg35dTrunkMarkerTableOffset},
     .has_attributes = false,
-    .digits_before = "0",
-    .digits_after = "",
-    .rules = kKpg35dRules,
+    .hertz_per_code_unit = 100,
     .processing_line = "Processing data file for TK-481 built using KPG35D..",
     .title_line = "          RFRETUNE-Spotedit (TK-481) KPG35D data file. ",
     .start_rule_line = "          -----------------------------------------  ",
@@ -282,21 +228,159 @@ static_assert(DatRecordUsedSize(kKpg35dDescription) == 9);
 // both give "902.1250".
 std::string DatFrequencyText(const DatFrequencyCode& code);
 
-// The code of three megahertz characters and four decimal characters (in
-// 100 Hz) in the variant's digit string form: each pair of the string, read
-// as a number v, becomes the byte 16 * (v / 10) + v % 10, the first pair
-// stored at start + 3.
+// The code of a frequency given exactly in hundreds of hertz, in the
+// variant's unit: each pair of the eight digits, most significant first,
+// becomes the byte 16 * (pair / 10) + pair % 10, the first pair stored at
+// start + 3.
 DatFrequencyCode DatEncodeFrequency(const DatVariantDescription& variant,
-                                    std::string_view mhz_digits, std::string_view decimal_digits);
+                                    std::int64_t hundred_hertz);
+// Every four-decimal frequency below 1000 MHz fits the eight digits.
+static_assert(9999999 * 100 / kKpg49dDescription.hertz_per_code_unit < 100000000);
+static_assert(9999999 * 100 / kKpg35dDescription.hertz_per_code_unit < 100000000);
 
-// The low and high byte of a frequency after the variant's rules for its
-// role, each rule applied to what the rules before it left.
-struct DatMhzBytes {
-  std::uint8_t low;
-  std::uint8_t high;
-  bool operator==(const DatMhzBytes&) const = default;
+// --- Walk ------------------------------------------------------------------
+// The one walk from the system table to the group records, over any byte
+// source: the open DataFile for the batch and the editor, an image for the
+// builders, the fuzz oracle and the tests.
+//
+// Only bytes inside the file are trusted. A system whose table entry does
+// not lie wholly inside the file counts as absent, and a group count
+// outside it as no records. A record is usable only when every byte the
+// program reads or writes in it (group number to the last field of the
+// variant) lies inside the file; one that does not is still reported, with
+// `inside` false, and nothing may be written to it.
+
+// The signature's variant, or nullptr for a file of neither variant (a file
+// of fewer than five bytes included).
+template <ByteSource Bytes>
+const DatVariantDescription* RecognizeDatVariant(Bytes& bytes) {
+  if (!bytes.Contains(kDatSignatureOffset, kDatSignatureSize)) return nullptr;
+  const std::uint8_t first = bytes.ReadByte(kDatSignatureOffset);
+  const std::uint8_t second = bytes.ReadByte(kDatSignatureOffset + 1);
+  for (const DatVariantDescription* variant : kDatVariants) {
+    if (first == variant->signature[0] && second == variant->signature[1]) return variant;
+  }
+  return nullptr;
+}
+
+struct DatSystemEntry {
+  int number = 0;       // 1 to 32
+  bool inside = false;  // both bytes lie inside the file
+  std::uint8_t low = 0;
+  std::uint8_t high = 0;
+
+  bool Present() const {
+    return inside && low != kDatAbsentSystemByte && high != kDatAbsentSystemByte;
+  }
+  std::int64_t Base() const { return DatSystemBase(low, high); }
 };
-DatMhzBytes DatApplyRules(const DatVariantDescription& variant, DatRole role, DatMhzBytes bytes);
+
+template <ByteSource Bytes>
+DatSystemEntry ReadDatSystemEntry(Bytes& bytes, int system_number) {
+  DatSystemEntry entry;
+  entry.number = system_number;
+  const std::int64_t offset = DatSystemEntryOffset(system_number);
+  entry.inside = bytes.Contains(offset, kDatSystemEntrySize);
+  if (entry.inside) {
+    entry.low = bytes.ReadByte(offset);
+    entry.high = bytes.ReadByte(offset + 1);
+  }
+  return entry;
+}
+
+// The trunk marker of a present system; nothing when it lies outside the
+// file.
+template <ByteSource Bytes>
+std::optional<std::uint8_t> ReadDatTrunkMarker(Bytes& bytes, const DatVariantDescription& variant,
+                                               const DatSystemEntry& entry) {
+  const std::int64_t offset = DatTrunkMarkerOffset(variant, entry.number, entry.Base());
+  if (!bytes.Contains(offset)) return std::nullopt;
+  return bytes.ReadByte(offset);
+}
+
+// A field the program may write: where it lies and how many bytes it takes.
+struct DatField {
+  std::int64_t offset = 0;
+  std::int64_t width = 0;
+};
+
+// One group record as the file holds it.
+struct DatRecord {
+  int system_number = 0;
+  int index = 0;  // record number within the system, from 0
+  std::int64_t origin = 0;
+  bool inside = false;  // every byte the program uses lies inside the file
+  bool has_attributes = false;
+  std::uint8_t group_number = 0;
+  std::array<DatFrequencyCode, 2> codes{};   // by DatRole
+  std::array<std::uint8_t, 2> attributes{};  // by DatRole; KPG49D only
+
+  const DatFrequencyCode& Code(DatRole role) const { return codes[static_cast<int>(role)]; }
+  DatField FrequencyField(DatRole role) const {
+    return {DatFrequencyOffset(origin, role), kDatFrequencySize};
+  }
+  // Width 0 for a variant without attributes.
+  DatField AttributeField(DatRole role) const {
+    return {DatAttributeOffset(origin, role), has_attributes ? 1 : 0};
+  }
+};
+
+// The record whose origin is `origin`, wherever it lies.
+template <ByteSource Bytes>
+DatRecord ReadDatRecord(Bytes& bytes, const DatVariantDescription& variant, std::int64_t origin) {
+  DatRecord record;
+  record.origin = origin;
+  record.inside = bytes.Contains(DatRecordFirstByte(origin), DatRecordUsedSize(variant));
+  record.has_attributes = variant.has_attributes;
+  record.group_number = bytes.ReadByte(DatGroupNumberOffset(origin));
+  for (DatRole role : kDatRoles) {
+    const int r = static_cast<int>(role);
+    const std::int64_t start = DatFrequencyOffset(origin, role);
+    for (std::size_t k = 0; k < record.codes[r].size(); ++k) {
+      record.codes[r][k] = bytes.ReadByte(start + static_cast<std::int64_t>(k));
+    }
+    if (variant.has_attributes)
+      record.attributes[r] = bytes.ReadByte(DatAttributeOffset(origin, role));
+  }
+  return record;
+}
+
+// Calls visit(record) for each of the group count's records of a present
+// system, in record order. The count is read once, before the first record.
+template <ByteSource Bytes, typename Visit>
+void ForEachDatSystemRecord(Bytes& bytes, const DatVariantDescription& variant,
+                            const DatSystemEntry& entry, Visit&& visit) {
+  if (!entry.Present()) return;
+  const std::int64_t base = entry.Base();
+  const std::int64_t count_offset = DatGroupCountOffset(variant, entry.number, base);
+  const int count = bytes.Contains(count_offset) ? bytes.ReadByte(count_offset) : 0;
+  for (int j = 0; j < count; ++j) {
+    DatRecord record = ReadDatRecord(bytes, variant, DatRecordOrigin(base, j));
+    record.system_number = entry.number;
+    record.index = j;
+    visit(record);
+  }
+}
+
+// The one walk of the file: each record of each present system, systems 1
+// to 32 in order. Each entry is read when its system's turn comes; a caller
+// that changes the file finds every record before it changes any.
+template <ByteSource Bytes, typename Visit>
+void ForEachDatRecord(Bytes& bytes, const DatVariantDescription& variant, Visit&& visit) {
+  for (int system_number = 1; system_number <= kDatSystemCount; ++system_number) {
+    ForEachDatSystemRecord(bytes, variant, ReadDatSystemEntry(bytes, system_number), visit);
+  }
+}
+
+// A KPG49D attribute of kDatAttributeBefore becomes kDatAttributeAfter,
+// wherever the program moves or sets a frequency, moved or not.
+template <typename Target>
+void MarkDatAttribute(Target& target, const DatVariantDescription& variant, std::int64_t origin,
+                      DatRole role) {
+  if (!variant.has_attributes) return;
+  const std::int64_t offset = DatAttributeOffset(origin, role);
+  if (target.ReadByte(offset) == kDatAttributeBefore) target.WriteByte(offset, kDatAttributeAfter);
+}
 
 }  // namespace rfretune
 

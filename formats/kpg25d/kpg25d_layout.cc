@@ -1,28 +1,34 @@
 #include "formats/kpg25d/kpg25d_layout.h"
 
+#include "io/number_text.h"
+
 namespace rfretune {
 
-std::optional<Kpg25dSystem> Kpg25dLookupSystem(DataFile& file, int slot) {
-  const int low = file.ReadByte(Kpg25dPointerLowOffset(slot));
-  const int high = file.ReadByte(Kpg25dPointerHighOffset(slot));
-  if (low == kKpg25dEmptyPointerByte || high == kKpg25dEmptyPointerByte) return std::nullopt;
-  return Kpg25dSystem{256 * high + low, file.ReadByte(Kpg25dGroupCountOffset(slot))};
+float Kpg25dDecodeFrequency(int code) {
+  constexpr double kBandLowMhz =
+      static_cast<double>(kBandLowHundredHertz) / static_cast<double>(kHundredHertzPerMhz);
+  return static_cast<float>((code - kKpg25dCode902Mhz) / static_cast<double>(kKpg25dCodesPerMhz) +
+                            kBandLowMhz);
 }
 
-Kpg25dGroupRecord Kpg25dReadRecord(DataFile& file, std::int64_t offset) {
-  Kpg25dGroupRecord record;
-  record.offset = offset;
-  record.group_number = file.ReadByte(offset + kKpg25dGroupNumberField);
-  record.code = file.ReadByte(offset + kKpg25dCodeLowField) +
-                256 * file.ReadByte(offset + kKpg25dCodeHighField);
-  record.flags = file.ReadByte(offset + kKpg25dFlagsField);
-  return record;
+std::string Kpg25dFrequencyText(float mhz) {
+  std::string text = NumberText(mhz);
+  // Tested in this order on the text as it stands; at most one applies.
+  if (text.size() == 4) {
+    text += ".0000";
+  } else if (text.size() == 6) {
+    text += "000";
+  } else if (text.size() == 7) {
+    text += "00";
+  } else if (text.size() == 8) {
+    text += "0";
+  }
+  return text;
 }
 
-void Kpg25dWriteRecord(DataFile& file, std::int64_t offset, int code, int flags) {
-  file.WriteByte(offset + kKpg25dCodeLowField, code & 0xFF);
-  file.WriteByte(offset + kKpg25dCodeHighField, (code >> 8) & 0xFF);
-  file.WriteByte(offset + kKpg25dFlagsField, flags);
+std::uint16_t Kpg25dCodeFromHundredHertz(std::int64_t hundred_hertz) {
+  return static_cast<std::uint16_t>(kKpg25dCode902Mhz +
+                                    (hundred_hertz - kBandLowHundredHertz) / kRasterHundredHertz);
 }
 
 }  // namespace rfretune

@@ -17,10 +17,12 @@
 #ifndef RFRETUNE_FORMATS_KPG25D_KPG25D_LAYOUT_H_
 #define RFRETUNE_FORMATS_KPG25D_KPG25D_LAYOUT_H_
 
+#include <array>
 #include <cstdint>
-#include <optional>
+#include <string>
 
-#include "io/data_file.h"
+#include "formats/core/byte_source.h"
+#include "formats/core/frequency_reply.h"
 
 namespace rfretune {
 
@@ -31,7 +33,7 @@ inline constexpr std::int64_t kKpg25dSystemTableOffset = 8;
 inline constexpr std::int64_t kKpg25dSystemPointerSize = 2;
 inline constexpr std::int64_t kKpg25dGroupCountsOffset = 73;
 // A pointer with this value in either byte marks an empty system slot.
-inline constexpr int kKpg25dEmptyPointerByte = 0xFF;
+inline constexpr std::uint8_t kKpg25dEmptyPointerByte = 0xFF;
 
 // Slots are 0-based (system number minus 1).
 constexpr std::int64_t Kpg25dPointerLowOffset(int slot) {
@@ -59,6 +61,8 @@ inline constexpr std::int64_t kKpg25dGroupNumberField = 0;
 inline constexpr std::int64_t kKpg25dCodeLowField = 1;
 inline constexpr std::int64_t kKpg25dCodeHighField = 2;
 inline constexpr std::int64_t kKpg25dFlagsField = 9;
+inline constexpr std::int64_t kKpg25dCodeWidth = 2;
+inline constexpr std::int64_t kKpg25dFlagsWidth = 1;
 // Offsets 0 to 9 are all a record's reads and writes touch. A record is used
 // only when these bytes all lie inside the file, so that a file cut short
 // is never read as code 0 nor written at its end.
@@ -66,12 +70,13 @@ inline constexpr std::int64_t kKpg25dRecordUsedSpan = kKpg25dFlagsField + 1;
 
 static_assert(kKpg25dGroupNumberField < kKpg25dCodeLowField);
 static_assert(kKpg25dCodeLowField + 1 == kKpg25dCodeHighField);
+static_assert(kKpg25dCodeLowField + kKpg25dCodeWidth == kKpg25dCodeHighField + 1);
 static_assert(kKpg25dCodeHighField < kKpg25dFlagsField);
 static_assert(kKpg25dRecordUsedSpan <= kKpg25dRecordSize);
 
 // A trunked system has this value as the code high byte of its first record;
 // the editor refuses it.
-inline constexpr int kKpg25dTrunkedCodeHigh = 0xFF;
+inline constexpr std::uint8_t kKpg25dTrunkedCodeHigh = 0xFF;
 
 // Start of record `index` of the system whose pointer is `pointer`, for a
 // pointer of at least kKpg25dPointerBase.
@@ -85,67 +90,149 @@ static_assert(Kpg25dRecordOffset(0x6700, 2) == 316);
 
 // Set: talk-around is off ("Talk Around = N"). Cleared by the editor on every
 // write and by the TK-941 batch when it takes the alternative shift.
-inline constexpr int kKpg25dTalkAroundOff = 0x02;
+inline constexpr std::uint8_t kKpg25dTalkAroundOff = 0x02;
 // Together with kKpg25dTalkAroundOff it selects the TK-941 alternative shift.
-inline constexpr int kKpg25dAlternativeShiftFlags = 0x06;
+inline constexpr std::uint8_t kKpg25dAlternativeShiftFlags = 0x06;
 
 // --- Frequency code ------------------------------------------------------------
 
-// Unsigned 16-bit, 12.5 kHz steps: code 36848 (0x8FF0) is 902.0000 MHz and
-// code 38928 (0x9810) is 928.0000 MHz.
-inline constexpr int kKpg25dCodesPerMhz = 80;
+// Unsigned 16-bit, one code per step of the editors' raster: code 36848
+// (0x8FF0) is 902.0000 MHz, the foot of the band, and code 38928 (0x9810)
+// is 928.0000 MHz.
+inline constexpr int kKpg25dCodesPerMhz =
+    static_cast<int>(kHundredHertzPerMhz / kRasterHundredHertz);
 inline constexpr int kKpg25dCode902Mhz = 36848;
-inline constexpr int kKpg25dCode928Mhz = kKpg25dCode902Mhz + 26 * kKpg25dCodesPerMhz;
+inline constexpr int kKpg25dCode928Mhz = static_cast<int>(
+    kKpg25dCode902Mhz + (kBandHighHundredHertz - kBandLowHundredHertz) / kRasterHundredHertz);
 inline constexpr int kKpg25dMaxCode = 0xFFFF;
+static_assert(kKpg25dCodesPerMhz == 80);
 static_assert(kKpg25dCode928Mhz == 38928);
 
-// --- Reading, writing and walking records --------------------------------------
+// The single-precision value nearest to 902 + (code - 36848) / 80 MHz.
+float Kpg25dDecodeFrequency(int code);
 
-struct Kpg25dGroupRecord {
+// The number text of the frequency completed to four decimals: " 902.0000",
+// " 927.5000". From 1000 MHz on the text has at most three decimals
+// (" 1000", " 1000.500"), as the display has room for nine characters.
+std::string Kpg25dFrequencyText(float mhz);
+
+// The code of a frequency given exactly in hundreds of hertz (9020125 for
+// 902.0125 MHz), for a whole number of raster steps within the band.
+std::uint16_t Kpg25dCodeFromHundredHertz(std::int64_t hundred_hertz);
+
+// --- The walk ------------------------------------------------------------------
+
+// A field the program may write: where it lies and how many bytes it takes.
+struct Kpg25dField {
+  std::int64_t offset = 0;
+  std::int64_t width = 0;
+};
+
+// What a rule reads and writes of one record, in this order: code low byte,
+// code high byte, flags.
+using Kpg25dRecordBytes = std::array<std::uint8_t, 3>;
+
+// One group record as the file holds it.
+struct Kpg25dRecord {
   int slot = 0;   // system number minus 1
   int index = 0;  // record number within the system, from 0
   std::int64_t offset = 0;
-  int group_number = 0;
-  int code = 0;  // 256 * high + low
-  int flags = 0;
+  // Every byte a read or write of the record touches lies inside the file.
+  // A record that does not is still reported, with what the file holds of
+  // it (0 for bytes past the end), but nothing may be written to it.
+  bool inside = false;
+  std::uint8_t group_number = 0;
+  std::uint16_t code = 0;
+  std::uint8_t flags = 0;
+
+  Kpg25dField CodeField() const { return {offset + kKpg25dCodeLowField, kKpg25dCodeWidth}; }
+  Kpg25dField FlagsField() const { return {offset + kKpg25dFlagsField, kKpg25dFlagsWidth}; }
+  Kpg25dRecordBytes Bytes() const {
+    return {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8), flags};
+  }
+  float Mhz() const { return Kpg25dDecodeFrequency(code); }
 };
 
-// A present system: neither pointer byte is kKpg25dEmptyPointerByte.
-struct Kpg25dSystem {
-  int pointer = 0;
-  int group_count = 0;
+// One entry of the system table with the system's group count.
+struct Kpg25dSystemEntry {
+  int slot = 0;
+  std::uint8_t pointer_low = 0;
+  std::uint8_t pointer_high = 0;
+  std::uint8_t group_count = 0;
+
+  // Neither pointer byte is kKpg25dEmptyPointerByte.
+  bool Present() const {
+    return pointer_low != kKpg25dEmptyPointerByte && pointer_high != kKpg25dEmptyPointerByte;
+  }
+  int Pointer() const { return 256 * pointer_high + pointer_low; }
+  // A pointer below the base would place the records before the file.
+  bool HasRecords() const { return Present() && Pointer() >= kKpg25dPointerBase; }
 };
 
-// The system in `slot`, or nothing for an empty slot.
-std::optional<Kpg25dSystem> Kpg25dLookupSystem(DataFile& file, int slot);
+template <ByteSource Bytes>
+Kpg25dSystemEntry ReadKpg25dSystemEntry(Bytes& bytes, int slot) {
+  Kpg25dSystemEntry entry;
+  entry.slot = slot;
+  entry.pointer_low = bytes.ReadByte(Kpg25dPointerLowOffset(slot));
+  entry.pointer_high = bytes.ReadByte(Kpg25dPointerHighOffset(slot));
+  entry.group_count = bytes.ReadByte(Kpg25dGroupCountOffset(slot));
+  return entry;
+}
 
-Kpg25dGroupRecord Kpg25dReadRecord(DataFile& file, std::int64_t offset);
+// The record that starts at `offset`, wherever it lies.
+template <ByteSource Bytes>
+Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, std::int64_t offset) {
+  Kpg25dRecord record;
+  record.offset = offset;
+  record.inside = bytes.Contains(offset, kKpg25dRecordUsedSpan);
+  record.group_number = bytes.ReadByte(offset + kKpg25dGroupNumberField);
+  record.code = static_cast<std::uint16_t>(bytes.ReadByte(offset + kKpg25dCodeLowField) +
+                                           256 * bytes.ReadByte(offset + kKpg25dCodeHighField));
+  record.flags = bytes.ReadByte(offset + kKpg25dFlagsField);
+  return record;
+}
+
+// Record `index` of a system with records, whatever its group count says.
+template <ByteSource Bytes>
+Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, const Kpg25dSystemEntry& entry, int index) {
+  Kpg25dRecord record = ReadKpg25dRecord(bytes, Kpg25dRecordOffset(entry.Pointer(), index));
+  record.slot = entry.slot;
+  record.index = index;
+  return record;
+}
+
+// A trunked system has kKpg25dTrunkedCodeHigh as the code high byte of its
+// first record.
+template <ByteSource Bytes>
+bool Kpg25dSystemIsTrunked(Bytes& bytes, const Kpg25dSystemEntry& entry) {
+  return entry.Pointer() >= kKpg25dPointerBase &&
+         (ReadKpg25dRecord(bytes, entry, 0).code >> 8) == kKpg25dTrunkedCodeHigh;
+}
 
 // Writes exactly three bytes, in this order: code low, code high, flags.
-void Kpg25dWriteRecord(DataFile& file, std::int64_t offset, int code, int flags);
+template <typename Target>
+void WriteKpg25dRecord(Target& target, std::int64_t offset, const Kpg25dRecordBytes& bytes) {
+  target.WriteByte(offset + kKpg25dCodeLowField, bytes[0]);
+  target.WriteByte(offset + kKpg25dCodeHighField, bytes[1]);
+  target.WriteByte(offset + kKpg25dFlagsField, bytes[2]);
+}
 
-// Visits, in order, the records of one present system that lie wholly inside
-// the file: none when the pointer is below kKpg25dPointerBase or the count 0.
-template <typename Visit>
-void ForEachKpg25dSystemRecord(DataFile& file, int slot, const Kpg25dSystem& system, Visit visit) {
-  if (system.pointer < kKpg25dPointerBase) return;
-  for (int index = 0; index < system.group_count; ++index) {
-    const std::int64_t offset = Kpg25dRecordOffset(system.pointer, index);
-    if (!file.Contains(offset, kKpg25dRecordUsedSpan)) continue;
-    Kpg25dGroupRecord record = Kpg25dReadRecord(file, offset);
-    record.slot = slot;
-    record.index = index;
-    visit(record);
+// Visits, in order, the `group_count` records of one system with records,
+// each flagged whether it lies wholly inside the file.
+template <ByteSource Bytes, typename Visit>
+void ForEachKpg25dSystemRecord(Bytes& bytes, const Kpg25dSystemEntry& entry, Visit&& visit) {
+  if (!entry.HasRecords()) return;
+  for (int index = 0; index < entry.group_count; ++index) {
+    visit(ReadKpg25dRecord(bytes, entry, index));
   }
 }
 
-// Visits every record of every present system, slot by slot, in order.
-template <typename Visit>
-void ForEachKpg25dRecord(DataFile& file, Visit visit) {
+// The one walk of the file: every record of every present system, slot by
+// slot, in order.
+template <ByteSource Bytes, typename Visit>
+void ForEachKpg25dRecord(Bytes& bytes, Visit&& visit) {
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
-    if (const auto system = Kpg25dLookupSystem(file, slot)) {
-      ForEachKpg25dSystemRecord(file, slot, *system, visit);
-    }
+    ForEachKpg25dSystemRecord(bytes, ReadKpg25dSystemEntry(bytes, slot), visit);
   }
 }
 

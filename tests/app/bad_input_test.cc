@@ -37,10 +37,10 @@
 #include <vector>
 
 #include "app/run_flow.h"
-#include "formats/dat/dat.h"
-#include "formats/kpg16d/kpg16d.h"
-#include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg5d/kpg5d.h"
+#include "formats/dat/dat_fixtures.h"
+#include "formats/kpg16d/kpg16d_fixtures.h"
+#include "formats/kpg25d/kpg25d_fixtures.h"
+#include "formats/kpg5d/kpg5d_fixtures.h"
 #include "io/terminal.h"
 #include "tests/support/test_support.h"
 

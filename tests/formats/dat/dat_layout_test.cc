@@ -1,11 +1,17 @@
-// Recognition, the system table and the pure frequency conversions of the
-// .DAT layout, and the batch rules of both variants byte by byte.
+// Recognition, the system table, the walk and the pure frequency
+// conversions of the .DAT layout, and the batch rules of both variants byte
+// by byte.
 #include "formats/dat/dat_layout.h"
 
 #include <gtest/gtest.h>
 
-#include "formats/dat/dat_fixture.h"
-#include "formats/dat/dat_walk.h"
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "formats/dat/dat_fixtures.h"
+#include "formats/dat/dat_rules.h"
 
 namespace rfretune {
 namespace {
@@ -102,21 +108,25 @@ TEST(DatWalkTest, VisitsPresentSystemsInOrderAndOnlyRecordsInsideTheFile) {
         .AddSystem(1, 200, {{1}, {2}, {3}})
         .AddSystem(2, 180, {}, /*trunked=*/true)
         .SetEntry(4, 255, 0);
-    std::vector<std::pair<int, std::int64_t>> visited;
-    ForEachDatRecord(image, *variant, [&](const DatSystemEntry& entry, std::int64_t origin) {
-      visited.emplace_back(entry.number, origin);
-    });
-    const std::vector<std::pair<int, std::int64_t>> expected = {
-        {1, 200}, {1, 232}, {1, 264}, {3, 320}};
-    EXPECT_EQ(visited, expected) << variant->name;
+    using Visit = std::tuple<int, int, std::int64_t, bool>;  // system, index, origin, inside
+    const auto walk = [&] {
+      std::vector<Visit> visited;
+      ForEachDatRecord(image, *variant, [&](const DatRecord& record) {
+        visited.emplace_back(record.system_number, record.index, record.origin, record.inside);
+      });
+      return visited;
+    };
+    // Record 1 of system 3 runs past the end: reported, but not inside.
+    const std::vector<Visit> expected = {{1, 0, 200, true},
+                                         {1, 1, 232, true},
+                                         {1, 2, 264, true},
+                                         {3, 0, 320, true},
+                                         {3, 1, 352, false}};
+    EXPECT_EQ(walk(), expected) << variant->name;
 
-    // Record 1 of system 3 is found once the file holds its last used byte.
+    // Record 1 of system 3 is inside once the file holds its last used byte.
     image.Resize(352 + 31 + DatRecordUsedSize(*variant));
-    visited.clear();
-    ForEachDatRecord(image, *variant, [&](const DatSystemEntry& entry, std::int64_t origin) {
-      visited.emplace_back(entry.number, origin);
-    });
-    EXPECT_EQ(visited.back(), std::make_pair(3, std::int64_t{352})) << variant->name;
+    EXPECT_EQ(walk().back(), (Visit{3, 1, 352, true})) << variant->name;
   }
 }
 
@@ -152,7 +162,8 @@ TEST(DatEncodeFrequencyTest, PackedDigitsPerVariantLeastSignificantPairFirst) {
       {&k35, "928", "0000", {0x00, 0x00, 0x28, 0x09}},
   };
   for (const auto& c : cases) {
-    const DatFrequencyCode code = DatEncodeFrequency(*c.variant, c.mhz, c.decimals);
+    const DatFrequencyCode code =
+        DatEncodeFrequency(*c.variant, std::stoll(c.mhz) * 10000 + std::stoll(c.decimals));
     EXPECT_EQ(code, c.code) << c.variant->name << " " << c.mhz << "." << c.decimals;
     EXPECT_EQ(DatFrequencyText(code), std::string(c.mhz) + "." + c.decimals);
   }
@@ -165,14 +176,17 @@ struct RuleCase {
   DatMhzBytes after;
 };
 
+// A case whose bytes stay must give nothing rather than the same bytes.
 void ExpectRules(const std::vector<RuleCase>& cases) {
   for (const RuleCase& c : cases) {
-    const DatMhzBytes after = DatApplyRules(*c.variant, c.role, c.before);
+    const std::optional<DatMhzBytes> moved = ConvertDatFrequency(*c.variant, c.role, c.before);
+    const DatMhzBytes after = moved.value_or(c.before);
     EXPECT_EQ(after, c.after) << c.variant->name
                               << (c.role == DatRole::kReceive ? " receive " : " transmit ")
-                              << std::hex << "high " << int{c.before.high} << " low "
-                              << int{c.before.low} << " gave high " << int{after.high} << " low "
-                              << int{after.low};
+                              << std::hex << "high " << int{c.before[1]} << " low "
+                              << int{c.before[0]} << " gave high " << int{after[1]} << " low "
+                              << int{after[0]};
+    EXPECT_EQ(moved.has_value(), c.after != c.before) << c.variant->name;
   }
 }
 
@@ -266,15 +280,17 @@ TEST(DatRulesTest, Kpg35dLeavesEveryOtherMegahertzAlone) {
 
 TEST(DatRulesTest, MovedFrequenciesStayWhereTheyAre) {
   // Every target of a move is left alone by a second pass.
-  for (const DatVariantDescription* variant : kDatVariants) {
-    for (const DatMoveRule& rule : variant->rules) {
+  for (const DatVariantRules& table : kDatVariantRules) {
+    const DatVariantDescription* variant = table.variant;
+    for (const DatMoveRule& rule : table.rules) {
       for (int low = rule.low_first; low <= rule.low_last; ++low) {
         for (DatRole role : kDatRoles) {
           const bool applies = role == kRx ? rule.receive : rule.transmit;
           if (!applies) continue;
-          const DatMhzBytes once =
-              DatApplyRules(*variant, role, {static_cast<std::uint8_t>(low), rule.high});
-          EXPECT_EQ(DatApplyRules(*variant, role, once), once) << variant->name;
+          const auto once =
+              ConvertDatFrequency(*variant, role, {static_cast<std::uint8_t>(low), rule.high});
+          ASSERT_TRUE(once.has_value()) << variant->name;
+          EXPECT_EQ(ConvertDatFrequency(*variant, role, *once), std::nullopt) << variant->name;
         }
       }
     }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/dat/dat.h"
-#include "formats/dat/dat_fixture.h"
+#include "formats/dat/dat_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune::testing {
@@ -31,7 +31,7 @@ inline HandlerRun RunDat(const DatImage& image, const std::string& script, bool 
   return RunHandler(DatHandler, image.Bytes(), ".DAT", script, interactive);
 }
 
-inline DatRecordSpec Record(const DatVariantDescription& variant, int group,
+inline DatRecordSpec Record(const DatVariantDescription& variant, std::uint8_t group,
                             std::string_view receive, std::string_view transmit,
                             std::uint8_t receive_attribute = kDatAttributeAfter,
                             std::uint8_t transmit_attribute = kDatAttributeAfter) {

@@ -1,12 +1,10 @@
-#include "formats/kpg25d/kpg25d_frequency.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "io/number_text.h"
+#include "formats/kpg25d/kpg25d_layout.h"
 
 namespace rfretune {
 namespace {
@@ -55,35 +53,30 @@ TEST(Kpg25dFrequencyText, EveryCodeBelow1000MhzShowsExactlyInNineCharacters) {
   }
 }
 
-TEST(Kpg25dEncodeFrequency, GivesEdgeBytes) {
+TEST(Kpg25dCodeFromHundredHertz, GivesEdgeCodes) {
   const struct {
-    float mhz;
+    std::int64_t hundred_hertz;
     int low;
     int high;
   } cases[] = {
-      {927.9875f, 0x0F, 0x98},
-      {902.0125f, 0xF1, 0x8F},
-      {928.0f, 0x10, 0x98},
-      {902.0f, 0xF0, 0x8F},
-      {1260.5875f, 0xFF, 0xFF},
-      // Half a step above 902.0000: the half rounds to the even code 36848.
-      {902.00625f, 0xF0, 0x8F},
+      {9279875, 0x0F, 0x98},
+      {9020125, 0xF1, 0x8F},
+      {9280000, 0x10, 0x98},
+      {9020000, 0xF0, 0x8F},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mhz);
-    const Kpg25dCodeBytes bytes = Kpg25dEncodeFrequency(c.mhz);
-    EXPECT_EQ(bytes.low, c.low);
-    EXPECT_EQ(bytes.high, c.high);
+    SCOPED_TRACE(c.hundred_hertz);
+    const std::uint16_t code = Kpg25dCodeFromHundredHertz(c.hundred_hertz);
+    EXPECT_EQ(code & 0xFF, c.low);
+    EXPECT_EQ(code >> 8, c.high);
   }
 }
 
-TEST(Kpg25dEncodeFrequency, EveryStepOfTheBandFromItsTextGivesItsCode) {
+TEST(Kpg25dCodeFromHundredHertz, EveryStepOfTheBandGivesItsCodeAndShowsAsTyped) {
   for (int code = 36848; code <= 38928; ++code) {
     const std::int64_t units = UnitsOfCode(code);
-    const std::string text = ExactText(units);
-    const Kpg25dCodeBytes bytes = Kpg25dEncodeFrequency(static_cast<float>(NumericValue(text)));
-    ASSERT_EQ(bytes.low + 256 * bytes.high, code) << text;
-    ASSERT_EQ(Kpg25dCodeFromUnits(units), code) << text;
+    ASSERT_EQ(Kpg25dCodeFromHundredHertz(units), code) << ExactText(units);
+    ASSERT_EQ(Kpg25dFrequencyText(Kpg25dDecodeFrequency(code)), ExactText(units));
   }
 }
 

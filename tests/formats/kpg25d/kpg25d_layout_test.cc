@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "formats/kpg25d/kpg25d_image.h"
+#include "formats/kpg25d/kpg25d_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -15,17 +15,27 @@ using testing::Bytes;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
-// slot, index, offset, group number, code, flags
-using Visit = std::tuple<int, int, std::int64_t, int, int, int>;
+// slot, index, offset, wholly inside, group number, code, flags
+using Visit = std::tuple<int, int, std::int64_t, bool, int, int, int>;
 
+template <ByteSource Bytes>
+std::vector<Visit> VisitsOf(Bytes& bytes) {
+  std::vector<Visit> visits;
+  ForEachKpg25dRecord(bytes, [&](const Kpg25dRecord& r) {
+    visits.emplace_back(r.slot, r.index, r.offset, r.inside, r.group_number, r.code, r.flags);
+  });
+  return visits;
+}
+
+// The walk over the open file, checked to agree with the walk over the
+// same bytes in memory.
 std::vector<Visit> WalkOf(const Bytes& image) {
   TempDir dir;
   DataFile file;
   EXPECT_FALSE(file.Open(dir.Write("walk.910", image)));
-  std::vector<Visit> visits;
-  ForEachKpg25dRecord(file, [&](const Kpg25dGroupRecord& r) {
-    visits.emplace_back(r.slot, r.index, r.offset, r.group_number, r.code, r.flags);
-  });
+  ByteImage memory(image);
+  const std::vector<Visit> visits = VisitsOf(file);
+  EXPECT_EQ(VisitsOf(memory), visits);
   return visits;
 }
 
@@ -50,20 +60,23 @@ Bytes WalkFixture(std::size_t size) {
 
 TEST(Kpg25dWalk, VisitsPresentSystemsInSlotOrder) {
   EXPECT_EQ(WalkOf(WalkFixture(595)), (std::vector<Visit>{
-                                          {0, 0, 278, 11, 0x1234, 0x02},
-                                          {0, 1, 297, 12, 39489, 0x06},
-                                          {0, 2, 316, 13, 0xFFFF, 0xFF},
-                                          {5, 0, 566, 21, 36848, 0x00},
-                                          {5, 1, 585, 22, 38928, 0x04},
-                                          {31, 0, 400, 31, 36849, 0x01},
+                                          {0, 0, 278, true, 11, 0x1234, 0x02},
+                                          {0, 1, 297, true, 12, 39489, 0x06},
+                                          {0, 2, 316, true, 13, 0xFFFF, 0xFF},
+                                          {5, 0, 566, true, 21, 36848, 0x00},
+                                          {5, 1, 585, true, 22, 38928, 0x04},
+                                          {31, 0, 400, true, 31, 36849, 0x01},
                                       }));
 }
 
-TEST(Kpg25dWalk, SkipsARecordWhoseFlagByteLiesPastTheEnd) {
+TEST(Kpg25dWalk, ReportsARecordWhoseFlagByteLiesPastTheEndAsNotInside) {
   const std::vector<Visit> visits = WalkOf(WalkFixture(594));
-  ASSERT_EQ(visits.size(), 5u);
+  ASSERT_EQ(visits.size(), 6u);
   EXPECT_EQ(std::get<2>(visits[3]), 566);
-  EXPECT_EQ(std::get<0>(visits[4]), 31);
+  EXPECT_TRUE(std::get<3>(visits[3]));
+  // Its flag byte, past the end, reads as 0.
+  EXPECT_EQ(visits[4], (Visit{5, 1, 585, false, 22, 38928, 0x00}));
+  EXPECT_EQ(std::get<0>(visits[5]), 31);
 }
 
 TEST(Kpg25dWalk, FindsNothingInFilesTooShortForTheTable) {
@@ -71,7 +84,7 @@ TEST(Kpg25dWalk, FindsNothingInFilesTooShortForTheTable) {
   EXPECT_TRUE(WalkOf(Kpg25dImage(60).Bytes()).empty());
 }
 
-TEST(Kpg25dWriteRecord, WritesCodeAndFlagsOnly) {
+TEST(WriteKpg25dRecord, WritesCodeAndFlagsOnly) {
   Kpg25dImage image(400);
   image.AddSystem(0, 278, {{7, 39489, 0x06}});
   TempDir dir;
@@ -79,7 +92,7 @@ TEST(Kpg25dWriteRecord, WritesCodeAndFlagsOnly) {
   {
     DataFile file;
     ASSERT_FALSE(file.Open(name));
-    Kpg25dWriteRecord(file, 278, 36927, 0x04);
+    WriteKpg25dRecord(file, 278, {36927 & 0xFF, 36927 >> 8, 0x04});
     ASSERT_FALSE(file.Close());
   }
   EXPECT_EQ(ReadFileBytes(name), image.SetCode(278, 36927, 0x04).Bytes());

@@ -1,10 +1,9 @@
 // Spotedit on .DAT files: whole dialogues in both console modes, the bytes
 // each accepted frequency leaves in the file, every refusal, and the end of
 // input at every question.
-#include "formats/dat/dat_spotedit.h"
-
 #include <gtest/gtest.h>
 
+#include "formats/dat/dat_editor.h"
 #include "tests/formats/dat/dat_test_support.h"
 
 namespace rfretune {
@@ -196,17 +195,15 @@ TEST(DatSpoteditTest, LastOfDuplicateGroupsTransmitAndReceiveWrites) {
   }
 }
 
+// One reply of each verdict; every form of reply is judged in the frame's
+// own table.
 TEST(DatSpoteditTest, AcceptedRepliesAreStoredByTheirExactValue) {
   const struct {
     const char* reply;
     const char* stored;
   } cases[] = {
-      {"927.125", "927.1250"},    {"902", "902.0000"},          {"928", "928.0000"},
-      {"902.5", "902.5000"},      {"927.9875", "927.9875"},     {"902.0125", "902.0125"},
-      {"902.12500", "902.1250"},  // by position: 902.2500
-      {"9.02e2", "902.0000"},     // by position: 900.2000
-      {"9020125e-4", "902.0125"}, {"9.1E2", "910.0000"},        {"902.0125d0", "902.0125"},
-      {"0902.0125", "902.0125"},  {"920.01250000", "920.0125"}, {"915.0125 ", "915.0125"},
+      // Stored by its value, not by the position of its digits (902.2500).
+      {"902.12500", "902.1250"},
       {"935.1250", "935.1250"},  // out of range: refused (checked below)
   };
   for (const auto& c : cases) {
@@ -239,22 +236,8 @@ TEST(DatSpoteditTest, RefusedRepliesWriteNothing) {
     std::string message;  // empty: back to the frequency screen
   } cases[] = {
       {"928.0125", out_of_range},
-      {"901.9875", out_of_range},
-      {"1000", out_of_range},
-      {"-902", out_of_range},
-      {"1e9", out_of_range},
       {"902.12", off_raster},
-      {"902.00625", off_raster},
-      {"902.0126", off_raster},
-      {"902.5abc", off_raster},
-      {"&H386", off_raster},
-      {"+902.5", off_raster},
-      {"902.5.0", off_raster},
-      {"nan", off_raster},
-      {"", ""},
-      {"abc", ""},
       {"0", ""},
-      {"0.000", ""},
   };
   for (const auto& c : cases) {
     for (const Screens& s : kScreens) {

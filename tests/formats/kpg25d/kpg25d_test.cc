@@ -1,5 +1,3 @@
-#include "formats/kpg25d/kpg25d_batch.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +5,8 @@
 #include <utility>
 
 #include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg25d/kpg25d_image.h"
+#include "formats/kpg25d/kpg25d_fixtures.h"
+#include "formats/kpg25d/kpg25d_rules.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -23,18 +22,19 @@ using testing::TempDir;
 struct RuleCase {
   const char* what;
   int low, high, flags;
-  std::optional<Kpg25dMovedRecord> moved;
+  std::optional<Kpg25dRecordBytes> moved;
 };
 
-void CheckRule(std::optional<Kpg25dMovedRecord> (*rule)(int, int, int), const RuleCase& c) {
+// A record's rule bytes: code low, code high, flags.
+Kpg25dRecordBytes RuleBytes(int low, int high, int flags) {
+  return {static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high),
+          static_cast<std::uint8_t>(flags)};
+}
+
+void CheckRule(std::optional<Kpg25dRecordBytes> (*rule)(const Kpg25dRecordBytes&),
+               const RuleCase& c) {
   SCOPED_TRACE(c.what);
-  const auto moved = rule(c.low, c.high, c.flags);
-  ASSERT_EQ(moved.has_value(), c.moved.has_value());
-  if (moved) {
-    EXPECT_EQ(moved->low, c.moved->low);
-    EXPECT_EQ(moved->high, c.moved->high);
-    EXPECT_EQ(moved->flags, c.moved->flags);
-  }
+  EXPECT_EQ(rule(RuleBytes(c.low, c.high, c.flags)), c.moved);
 }
 
 TEST(ConvertTk941Record, MovesEachBlockByItsNormalOrAlternativeShift) {
@@ -67,13 +67,13 @@ TEST(ConvertTk941Record, MovesEachBlockByItsNormalOrAlternativeShift) {
 TEST(ConvertTk941Record, MovesExactly935To940IntoTheBandKeepingOtherFlagBits) {
   for (int code = 0; code <= 0xFFFF; ++code) {
     for (int flags : {0x00, 0x02, 0x04, 0x06, 0xF9, 0xFF}) {
-      const auto moved = ConvertTk941Record(code & 0xFF, code >> 8, flags);
+      const auto moved = ConvertTk941Record(RuleBytes(code & 0xFF, code >> 8, flags));
       ASSERT_EQ(moved.has_value(), code >= 39489 && code <= 39887) << code;
       if (!moved) continue;
-      const int target = moved->low + 256 * moved->high;
+      const int target = (*moved)[0] + 256 * (*moved)[1];
       ASSERT_GE(target, 36848) << code;
       ASSERT_LE(target, 38928) << code;
-      ASSERT_EQ(moved->flags | 0x02, flags | 0x02) << code;
+      ASSERT_EQ((*moved)[2] | 0x02, flags | 0x02) << code;
     }
   }
 }
@@ -93,10 +93,10 @@ TEST(ConvertTk940Record, MovesOnly851To870UpAndKeepsTheFlags) {
   for (const RuleCase& c : cases) CheckRule(ConvertTk940Record, c);
 
   for (int code = 0; code <= 0xFFFF; ++code) {
-    const auto moved = ConvertTk940Record(code & 0xFF, code >> 8, 0x5A);
+    const auto moved = ConvertTk940Record(RuleBytes(code & 0xFF, code >> 8, 0x5A));
     ASSERT_EQ(moved.has_value(), code >= 32768 && code <= 34303) << code;
     if (moved) {
-      ASSERT_EQ(moved->flags, 0x5A) << code;
+      ASSERT_EQ((*moved)[2], 0x5A) << code;
     }
   }
 }
@@ -145,6 +145,30 @@ TEST(Tk941Handler, BatchMovesEveryRecordOf935To940AndCountsThem) {
             (interactive ? "To enter Spotedit mode enter E, For Normal batch Hit Enter.? \n" : "") +
             "Processing Complete. 4 Change(s) made.\n");
   }
+}
+
+// A garbled .910 whose first record lies over the system table: its code
+// bytes are the pointer of system 2, and its code, 935.0125 MHz, is the
+// pointer value that places system 2's record at 13399. The records are
+// found before any is changed; otherwise moving the first record moves
+// system 2's pointer by the same 640 and the batch rewrites the record at
+// 12759, which the file never had, instead of the one at 13399.
+TEST(Tk941Handler, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) {
+  Kpg25dImage image(13500);
+  // System 1's record starts at 9, on its own pointer's high byte (0x65):
+  // its group number must be that byte, its code bytes are system 2's
+  // pointer and its flag byte is system 6's pointer low byte.
+  image.AddSystem(0, 9, {{0x65, 39489, 0x00}});
+  image.AddSystem(1, 13399, {{7, 39489, 0x00}});
+  // Where the pointer would lead once moved: a record in a source block.
+  image.SetRecord(12759, {8, 39600, 0x00});
+  Kpg25dImage expected = image;
+  expected.SetCode(9, 38849, 0x00).SetCode(13399, 38849, 0x00);
+
+  const auto run = RunHandler(Tk941Handler, image.Bytes(), ".910", "");
+  EXPECT_TRUE(run.result.completed);
+  EXPECT_EQ(run.bytes, expected.Bytes());
+  EXPECT_EQ(run.change_count, 2);
 }
 
 TEST(Tk941Handler, BatchReportsZeroWhenNothingIsIn935To940) {

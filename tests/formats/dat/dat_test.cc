@@ -1,12 +1,12 @@
 // The .DAT handler: recognition, the batch of both variants over whole
 // files, and the refusals of files it cannot use.
-#include "formats/dat/dat_batch.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "formats/dat/dat_walk.h"
+#include <set>
+
+#include "formats/dat/dat.h"
 #include "tests/formats/dat/dat_test_support.h"
 
 namespace rfretune {
@@ -233,6 +233,44 @@ TEST(DatBatchTest, GroupCountOutsideTheFileMeansNoRecords) {
   EXPECT_EQ(run.change_count, 0);
   image.Resize(146);  // now the count is inside and the record is found
   EXPECT_EQ(RunDat(image, "", false).change_count, 2);
+}
+
+// The fuzzer's find, kept in its seed corpus: a garbled KPG35D file whose
+// record lies over the group count table, so that moving the record's
+// frequency changes the count of a later system. The records are found
+// before any is changed; otherwise the later system's changed count leads
+// the batch to records the file never had, and it writes outside every
+// field the file holds.
+TEST(DatBatchTest, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) {
+  const testing::Bytes input = testing::ReadFileBytes(
+      std::string(RFRETUNE_FUZZ_CORPUS_DIR) + "/dat/regression-batch-writes-over-its-count-table");
+  // A fuzz input: options, two bytes of script length, the script, the image.
+  ASSERT_GT(input.size(), 3u);
+  const std::size_t script_size = input[1] | std::size_t{input[2]} << 8;
+  ASSERT_LE(3 + script_size, input.size());
+  const testing::Bytes image(input.begin() + static_cast<std::ptrdiff_t>(3 + script_size),
+                             input.end());
+  ByteImage before(image);
+  ASSERT_EQ(RecognizeDatVariant(before), &k35);
+  std::set<std::int64_t> fields;
+  ForEachDatRecord(before, k35, [&](const DatRecord& record) {
+    if (!record.inside) return;
+    for (DatRole role : kDatRoles) {
+      const DatField field = record.FrequencyField(role);
+      for (std::int64_t k = 0; k < field.width; ++k) fields.insert(field.offset + k);
+    }
+  });
+
+  const HandlerRun run = RunHandler(DatHandler, image, ".DAT", "", false);
+  EXPECT_TRUE(run.result.completed);
+  ASSERT_EQ(run.bytes.size(), image.size());
+  int changed = 0;
+  for (std::size_t at = 0; at < image.size(); ++at) {
+    if (run.bytes[at] == image[at]) continue;
+    ++changed;
+    EXPECT_EQ(fields.count(static_cast<std::int64_t>(at)), 1u) << "byte " << at << " changed";
+  }
+  EXPECT_GT(changed, 0);
 }
 
 TEST(DatHandlerTest, FileOfNeitherVariantIsNotSupportedAndUntouched) {

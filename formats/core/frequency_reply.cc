@@ -1,4 +1,4 @@
-#include "io/frequency_reply.h"
+#include "formats/core/frequency_reply.h"
 
 #include <optional>
 

@@ -1,19 +1,20 @@
-// Synthetic .DAT images built from the layout, shared by the tests and the
-// demo files. Every byte the layout does not name holds a filler pattern, so
-// that a comparison of whole files shows any stray write.
-#ifndef RFRETUNE_FORMATS_DAT_DAT_FIXTURE_H_
-#define RFRETUNE_FORMATS_DAT_DAT_FIXTURE_H_
+// Synthetic .DAT images built from the layout, shared by the tests, the
+// benchmark, the fuzzers and the demo files; not linked by the program. Every byte the layout does
+// not name holds a filler pattern, so that a comparison of whole files shows any stray write.
+#ifndef RFRETUNE_FORMATS_DAT_DAT_FIXTURES_H_
+#define RFRETUNE_FORMATS_DAT_DAT_FIXTURES_H_
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "formats/core/demo_file.h"
 #include "formats/dat/dat_layout.h"
 
 namespace rfretune {
 
 struct DatRecordSpec {
-  int group = 1;
+  std::uint8_t group = 1;
   DatFrequencyCode receive{};
   DatFrequencyCode transmit{};
   // KPG49D only; KPG35D records keep the filler there.
@@ -33,15 +34,18 @@ class DatImage {
   DatImage& SetEntry(int system_number, std::uint8_t low, std::uint8_t high);
   DatImage& SetByte(std::int64_t offset, std::uint8_t value);
   // The code of a record found by the walk (record_index counts the records
-  // the walk visits in that system).
+  // of that system that lie wholly inside the file).
   DatImage& SetFrequency(int system_number, int record_index, DatRole role,
                          const DatFrequencyCode& code);
   std::int64_t RecordOrigin(int system_number, int record_index) const;
+  // The four bytes of a frequency code from `start` on.
+  DatImage& SetCode(std::int64_t start, const DatFrequencyCode& code);
   DatImage& Resize(std::int64_t size);
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
   // A byte source for the walk.
+  std::int64_t Size() const { return static_cast<std::int64_t>(bytes_.size()); }
   std::uint8_t ReadByte(std::int64_t offset) const;
   bool Contains(std::int64_t offset, std::int64_t count = 1) const;
 
@@ -51,9 +55,12 @@ class DatImage {
 };
 
 // The stored code of a frequency written as three megahertz digits, a point
-// and four decimals ("935.1250"), in the variant's digit string form.
+// and four decimals ("935.1250"), in the variant's unit.
 DatFrequencyCode DatCode(const DatVariantDescription& variant, std::string_view mhz_text);
+
+// Synthetic files of this family for build/demo/.
+std::vector<DemoFile> DatDemoFiles();
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_FORMATS_DAT_DAT_FIXTURE_H_
+#endif  // RFRETUNE_FORMATS_DAT_DAT_FIXTURES_H_

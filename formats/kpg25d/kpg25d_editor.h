@@ -1,7 +1,6 @@
-// Spotedit for TK-941 files: pick a system and a group, see its frequency,
-// type a new one.
-#ifndef RFRETUNE_FORMATS_KPG25D_KPG25D_SPOTEDIT_H_
-#define RFRETUNE_FORMATS_KPG25D_KPG25D_SPOTEDIT_H_
+// Spotedit for TK-941 files: the family's hooks of the shared frame.
+#ifndef RFRETUNE_FORMATS_KPG25D_KPG25D_EDITOR_H_
+#define RFRETUNE_FORMATS_KPG25D_KPG25D_EDITOR_H_
 
 #include <optional>
 
@@ -18,4 +17,4 @@ std::optional<FileError> Kpg25dSpotedit(Console& console, DataFile& file, float&
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_FORMATS_KPG25D_KPG25D_SPOTEDIT_H_
+#endif  // RFRETUNE_FORMATS_KPG25D_KPG25D_EDITOR_H_

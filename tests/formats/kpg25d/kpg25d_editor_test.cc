@@ -1,7 +1,5 @@
 // Whole Spotedit dialogues through Tk941Handler, driven from scripts of typed
 // lines, in both console modes, with the file compared byte for byte.
-#include "formats/kpg25d/kpg25d_spotedit.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +9,8 @@
 #include <vector>
 
 #include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg25d/kpg25d_image.h"
+#include "formats/kpg25d/kpg25d_editor.h"
+#include "formats/kpg25d/kpg25d_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -212,39 +211,14 @@ struct ReplyCase {
   const char* shown = "";  // its display text
 };
 
-// Group 1 of system 1 (902.0000, talk-around off) gets each reply in turn.
-TEST(Kpg25dSpotedit, JudgesTheFrequencyReplyByTheExactValueTyped) {
+// Group 1 of system 1 (902.0000, talk-around off) gets one reply of each
+// verdict; every form of reply is judged in the frame's own table.
+TEST(Kpg25dSpotedit, ActsOnEachVerdictOfTheFrequencyReply) {
   const ReplyCase cases[] = {
-      {"902", Reply::kAccepted, 36848, " 902.0000"},
-      {"928", Reply::kAccepted, 38928, " 928.0000"},
       {"902.0125", Reply::kAccepted, 36849, " 902.0125"},
-      {"920.1", Reply::kAccepted, 38296, " 920.1000"},
-      {"920.1 ", Reply::kAccepted, 38296, " 920.1000"},
-      {"920.1\t", Reply::kAccepted, 38296, " 920.1000"},
-      {"   927.9875", Reply::kAccepted, 38927, " 927.9875"},
-      {"902.01250", Reply::kAccepted, 36849, " 902.0125"},
-      {"0902.5", Reply::kAccepted, 36888, " 902.5000"},
-      {"902.", Reply::kAccepted, 36848, " 902.0000"},
-      {"9.02e2", Reply::kAccepted, 36848, " 902.0000"},
-      {"9.020125E2", Reply::kAccepted, 36849, " 902.0125"},
-      {"9.02d2", Reply::kAccepted, 36848, " 902.0000"},
-      // Half a step: stored as 902.0000 if it were rounded, so refused.
       {"902.00625", Reply::kNotOnStep},
-      {"902.5abc", Reply::kNotOnStep},
-      {"&H386", Reply::kNotOnStep},  // 902 as a hexadecimal number
-      {"902.01", Reply::kNotOnStep},
-      {"902.013", Reply::kNotOnStep},
-      {"902.0125.5", Reply::kNotOnStep},
-      {"927.99999999", Reply::kNotOnStep},
       {"901.9875", Reply::kOutOfRange},
-      {"928.0125", Reply::kOutOfRange},
-      {"-902", Reply::kOutOfRange},
-      {"1e3", Reply::kOutOfRange},
-      {"inf", Reply::kOutOfRange},
       {"0", Reply::kBackToStart},
-      {"", Reply::kBackToStart},
-      {"abc", Reply::kBackToStart},
-      {"-0.0", Reply::kBackToStart},
   };
   for (const ReplyCase& c : cases) {
     for (bool interactive : {true, false}) {

@@ -1,8 +1,6 @@
-#include "formats/kpg25d/kpg25d_batch.h"
+#include "formats/kpg25d/kpg25d_rules.h"
 
 #include <array>
-
-#include "formats/kpg25d/kpg25d_layout.h"
 
 namespace rfretune {
 namespace {
@@ -81,12 +79,18 @@ const typename Table::value_type* FindShift(const Table& table, int code) {
   return nullptr;
 }
 
-Kpg25dMovedRecord Moved(int code, int flags) { return {code & 0xFF, (code >> 8) & 0xFF, flags}; }
+Kpg25dRecordBytes Moved(int code, int flags) {
+  return {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>((code >> 8) & 0xFF),
+          static_cast<std::uint8_t>(flags)};
+}
+
+int CodeOf(const Kpg25dRecordBytes& bytes) { return bytes[0] + 256 * bytes[1]; }
 
 }  // namespace
 
-std::optional<Kpg25dMovedRecord> ConvertTk941Record(int low, int high, int flags) {
-  const int code = 256 * high + low;
+std::optional<Kpg25dRecordBytes> ConvertTk941Record(const Kpg25dRecordBytes& bytes) {
+  const int code = CodeOf(bytes);
+  const int flags = bytes[2];
   const Tk941Shift* row = FindShift(kTk941Shifts, code);
   if (row == nullptr) return std::nullopt;
   if ((flags & kKpg25dAlternativeShiftFlags) == kKpg25dAlternativeShiftFlags) {
@@ -95,11 +99,11 @@ std::optional<Kpg25dMovedRecord> ConvertTk941Record(int low, int high, int flags
   return Moved(code + row->normal_shift, flags);
 }
 
-std::optional<Kpg25dMovedRecord> ConvertTk940Record(int low, int high, int flags) {
-  const int code = 256 * high + low;
+std::optional<Kpg25dRecordBytes> ConvertTk940Record(const Kpg25dRecordBytes& bytes) {
+  const int code = CodeOf(bytes);
   const Tk940Shift* row = FindShift(kTk940Shifts, code);
   if (row == nullptr) return std::nullopt;
-  return Moved(code + row->shift, flags);
+  return Moved(code + row->shift, bytes[2]);
 }
 
 }  // namespace rfretune

@@ -1,7 +1,7 @@
 // How both Spotedit editors judge a typed frequency: the 902-928 MHz band
 // and the 12.5 kHz raster that every radio type shares.
-#ifndef RFRETUNE_IO_FREQUENCY_REPLY_H_
-#define RFRETUNE_IO_FREQUENCY_REPLY_H_
+#ifndef RFRETUNE_FORMATS_CORE_FREQUENCY_REPLY_H_
+#define RFRETUNE_FORMATS_CORE_FREQUENCY_REPLY_H_
 
 #include <cstdint>
 #include <string_view>
@@ -39,4 +39,4 @@ FrequencyReply JudgeFrequencyReply(std::string_view reply);
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_IO_FREQUENCY_REPLY_H_
+#endif  // RFRETUNE_FORMATS_CORE_FREQUENCY_REPLY_H_

@@ -1,0 +1,103 @@
+#include "formats/dat/dat_editor.h"
+
+#include <string>
+#include <string_view>
+
+#include "formats/core/spotedit_frame.h"
+
+namespace rfretune {
+namespace {
+
+constexpr std::string_view kChoiceQuestion =
+    "Enter R to change RX, T to change TX, or Q / Enter to Quit:";
+constexpr std::string_view kReceiveLabel = "        Rx Freq. : ";
+constexpr std::string_view kTransmitLabel = "        Tx Freq. : ";
+constexpr std::string_view kReceiveEntry = "Enter RX Freq: (902-928mhz) ";
+constexpr std::string_view kTransmitEntry = "Enter TX Freq: (902-928mhz) ";
+
+DatRole RoleOf(int field) { return field == 0 ? DatRole::kReceive : DatRole::kTransmit; }
+
+SpoteditScreens ScreensOf(const DatVariantDescription& variant) {
+  return {variant.title_line, variant.start_rule_line, variant.frequency_rule_line,
+          variant.information_text};
+}
+
+class DatEditor : public SpoteditFrame {
+ public:
+  DatEditor(Console& console, DataFile& file, const DatVariantDescription& variant,
+            float& change_count)
+      : SpoteditFrame(console, file, change_count, ScreensOf(variant)), variant_(variant) {}
+
+ private:
+  SpoteditSystem ReadSystem(int number) override {
+    entry_ = ReadDatSystemEntry(file(), number);
+    if (!entry_.inside || entry_.high == kDatAbsentSystemByte) return SpoteditSystem::kNotValid;
+    return RecheckSystemAfterWrite();
+  }
+
+  // The entry is kept from the choice of the system; the trunk marker is
+  // read afresh.
+  SpoteditSystem RecheckSystemAfterWrite() override {
+    if (entry_.low == kDatAbsentSystemByte) return SpoteditSystem::kNoGroups;
+    const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(file(), variant_, entry_);
+    // A marker past the end of the file leaves nothing to edit.
+    if (!marker) return SpoteditSystem::kNoGroups;
+    if (*marker != kDatConventionalMarker) return SpoteditSystem::kTrunked;
+    return SpoteditSystem::kEditable;
+  }
+
+  bool GroupNumberInRange(float group) const override {
+    return group >= kDatFirstGroupNumber && group <= kDatLastGroupNumber;
+  }
+
+  void ForEachGroupRecord(const CandidateVisit& visit) override {
+    ForEachDatSystemRecord(file(), variant_, entry_, [&](const DatRecord& record) {
+      if (record.inside) visit({record.origin, record.group_number});
+    });
+  }
+
+  void DrawFrequencyLines(std::int64_t origin) override {
+    const DatRecord record = ReadDatRecord(file(), variant_, origin);
+    console().PrintToNextZone(std::string(kReceiveLabel) +
+                              DatFrequencyText(record.Code(DatRole::kReceive)));
+    console().PrintLine(std::string(kTransmitLabel) +
+                        DatFrequencyText(record.Code(DatRole::kTransmit)));
+  }
+
+  SpoteditChoice ChooseField() override {
+    const std::string choice = console().AskText(kChoiceQuestion);
+    if (choice.empty() || choice == "Q" || choice == "q") return {.kind = SpoteditChoice::kBack};
+    if (choice == "R" || choice == "r") return {.kind = SpoteditChoice::kField, .field = 0};
+    if (choice == "T" || choice == "t") return {.kind = SpoteditChoice::kField, .field = 1};
+    return {.kind = SpoteditChoice::kAgain};
+  }
+
+  std::string_view FrequencyLead(int field) const override {
+    return RoleOf(field) == DatRole::kReceive ? kReceiveEntry : kTransmitEntry;
+  }
+  std::string_view FrequencyPrompt(int) const override { return ""; }
+
+  void StoreFrequency(std::int64_t origin, int field, std::int64_t hundred_hertz) override {
+    const DatRole role = RoleOf(field);
+    const DatFrequencyCode code = DatEncodeFrequency(variant_, hundred_hertz);
+    const std::int64_t start = ReadDatRecord(file(), variant_, origin).FrequencyField(role).offset;
+    for (std::size_t k = 0; k < code.size(); ++k) {
+      file().WriteByte(start + static_cast<std::int64_t>(k), code[k]);
+    }
+    MarkDatAttribute(file(), variant_, origin, role);
+  }
+
+  const DatVariantDescription& variant_;
+  DatSystemEntry entry_;
+};
+
+}  // namespace
+
+std::optional<FileError> DatSpotedit(Console& console, DataFile& file,
+                                     const DatVariantDescription& variant, float& change_count) {
+  if (auto error = DatEditor(console, file, variant, change_count).Run()) return error;
+  PrintChangeReport(console, change_count);
+  return std::nullopt;
+}
+
+}  // namespace rfretune

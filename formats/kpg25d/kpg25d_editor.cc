@@ -1,0 +1,91 @@
+#include "formats/kpg25d/kpg25d_editor.h"
+
+#include <string_view>
+
+#include "formats/core/spotedit_frame.h"
+#include "formats/kpg25d/kpg25d_layout.h"
+
+namespace rfretune {
+namespace {
+
+constexpr std::string_view kRuleLine = "          -----------------------------------------  ";
+constexpr SpoteditScreens kScreens{
+    .title_line = "          RFRETUNE-Spotedit (TK-941) KPG25D data file. ",
+    .start_rule_line = kRuleLine,
+    .frequency_rule_line = kRuleLine,
+    .information_text = "        Current Freq. info for System -",
+};
+
+constexpr std::string_view kFrequencyQuestion = "Enter Freq: (902-928mhz) / 0 to Quit:";
+
+constexpr int kLowestGroup = 1;
+constexpr int kHighestGroup = 250;
+
+class Kpg25dEditor : public SpoteditFrame {
+ public:
+  Kpg25dEditor(Console& console, DataFile& file, float& change_count)
+      : SpoteditFrame(console, file, change_count, kScreens) {}
+
+ private:
+  SpoteditSystem ReadSystem(int number) override {
+    system_ = ReadKpg25dSystemEntry(file(), number - 1);
+    if (system_.pointer_high == kKpg25dEmptyPointerByte) return SpoteditSystem::kNotValid;
+    if (system_.pointer_low == kKpg25dEmptyPointerByte) return SpoteditSystem::kNoGroups;
+    if (Kpg25dSystemIsTrunked(file(), system_)) return SpoteditSystem::kTrunked;
+    return SpoteditSystem::kEditable;
+  }
+
+  // The system is not looked at again after a write: the group is found
+  // again through the pointer read when the system was chosen.
+  SpoteditSystem RecheckSystemAfterWrite() override { return SpoteditSystem::kEditable; }
+
+  // A group number that is not a number at all passes here and is then
+  // not found.
+  bool GroupNumberInRange(float group) const override {
+    return !(group < kLowestGroup || group > kHighestGroup);
+  }
+
+  void ForEachGroupRecord(const CandidateVisit& visit) override {
+    // The group count is read afresh on every search, the pointer is not.
+    Kpg25dSystemEntry entry = system_;
+    entry.group_count = ReadKpg25dSystemEntry(file(), system_.slot).group_count;
+    ForEachKpg25dSystemRecord(file(), entry, [&](const Kpg25dRecord& record) {
+      if (record.inside) visit({record.offset, record.group_number});
+    });
+  }
+
+  void DrawFrequencyLines(std::int64_t offset) override {
+    const Kpg25dRecord record = ReadKpg25dRecord(file(), offset);
+    console().PrintText("          Freq. : ");
+    console().PrintText(Kpg25dFrequencyText(record.Mhz()));
+    console().PrintText(" Mhz.");
+    console().PrintLine((record.flags & kKpg25dTalkAroundOff) != 0 ? "     Talk Around = N"
+                                                                   : "     Talk Around = Y");
+  }
+
+  // A record has one frequency: the frequency question follows at once.
+  SpoteditChoice ChooseField() override {
+    return {.kind = SpoteditChoice::kField, .field = 0, .asked = false};
+  }
+  std::string_view FrequencyLead(int) const override { return ""; }
+  std::string_view FrequencyPrompt(int) const override { return kFrequencyQuestion; }
+
+  // Every write turns talk-around on.
+  void StoreFrequency(std::int64_t offset, int, std::int64_t hundred_hertz) override {
+    const Kpg25dRecord record = ReadKpg25dRecord(file(), offset);
+    const std::uint16_t code = Kpg25dCodeFromHundredHertz(hundred_hertz);
+    WriteKpg25dRecord(file(), offset,
+                      {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8),
+                       static_cast<std::uint8_t>(record.flags & ~kKpg25dTalkAroundOff)});
+  }
+
+  Kpg25dSystemEntry system_;
+};
+
+}  // namespace
+
+std::optional<FileError> Kpg25dSpotedit(Console& console, DataFile& file, float& change_count) {
+  return Kpg25dEditor(console, file, change_count).Run();
+}
+
+}  // namespace rfretune
