@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/core/handler.h"
+#include "formats/core/listing.h"
 
 namespace rfretune {
 
@@ -21,6 +22,10 @@ int FormatNumber(std::string_view extension_key);
 
 // The handler of a format number; NotFoundHandler for 6 and anything else.
 Handler HandlerFor(int format_number);
+
+// The function that lists a file of the format number's type; none for
+// the withdrawn types and unknown endings.
+Lister ListerFor(int format_number);
 
 // Prints "File NAME not found" with the name upper-cased; touches no file.
 HandlerResult NotFoundHandler(HandlerContext& context);

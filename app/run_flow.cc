@@ -1,9 +1,14 @@
 #include "app/run_flow.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <variant>
 
 #include "app/extension_table.h"
+#include "app/options.h"
 #include "formats/core/handler.h"
+#include "formats/core/listing.h"
 #include "io/number_text.h"
 
 namespace rfretune {
@@ -27,26 +32,62 @@ constexpr const char* kBanner[] = {
 constexpr const char* kNameQuestion =
     "Enter the full file name saved by the KW radio prg [name.ext]";
 
+constexpr const char* kUsage[] = {
+    "Usage: rfretune [OPTION...] [--] [FILE]",
+    "",
+    "Rewrites a radio data file in place, moving its stored frequencies into",
+    "the 902-928 MHz band in one batch pass, or, for TK-941 (.910) and .DAT",
+    "files, letting you set single frequencies in the Spotedit editor.",
+    "Without FILE the program asks for the name. The words after the options",
+    "are joined with single blanks to form the name.",
+    "",
+    "Before the first byte of the file changes, its bytes as they were are",
+    "saved beside it as FILE.bak (or FILE.1.bak, FILE.2.bak, ... when taken).",
+    "",
+    "Options (before the name):",
+    "  --list         print what FILE holds, record by record; changes nothing",
+    "  -n, --dry-run  print what the batch would change in FILE, field by field;",
+    "                 changes nothing and asks nothing",
+    "  --csv          with --list or --dry-run: print CSV for a spreadsheet",
+    "  --no-backup    do not save FILE.bak before changing the file",
+    "  -h, --help     print this help",
+    "  --version      print the version",
+    "  --             end of the options, for a name that starts with a dash",
+    "",
+    "Examples:",
+    "  rfretune radio.910                converts, or edits after answering E",
+    "  rfretune --dry-run radio.910      shows what the batch would change",
+    "  rfretune --list --csv radio.DAT   the file's records as CSV",
+    "",
+    "Endings served (any case): ",
+    "",
+    "Exit status:",
+    "  0  done: the file was processed, the editor session ended, a listing or",
+    "     preview was printed, or no name was given",
+    "  1  the run could not do what was asked: unknown ending, withdrawn type,",
+    "     unsupported .DAT file, a file or backup that could not be used or",
+    "     written, output that could not be written",
+    "  2  the command line is wrong",
+};
+
 void PrintUsage(Console& console) {
-  console.PrintLine("Usage: rfretune [FILE]");
-  console.PrintLine("");
-  console.PrintLine("Rewrites a radio data file in place, moving its stored frequencies into");
-  console.PrintLine("the 902-928 MHz band in one batch pass, or, for TK-941 (.910) and .DAT");
-  console.PrintLine("files, letting you set single frequencies in the Spotedit editor.");
-  console.PrintLine("Without FILE the program asks for the name. Arguments are joined with");
-  console.PrintLine("single blanks to form the name.");
-  console.PrintLine("");
-  console.PrintLine("Endings served (any case): " + KnownEndings());
-  console.PrintLine("");
-  console.PrintLine("Exit status: 0 when the file was processed, the editor session ended or");
-  console.PrintLine("no name was given; 1 when the ending is unknown, the type is withdrawn,");
-  console.PrintLine("the .DAT file is not supported, or the file cannot be opened or written.");
+  for (std::string_view line : kUsage) {
+    if (line.rfind("Endings served", 0) == 0) {
+      console.PrintLine(std::string(line) + KnownEndings());
+    } else {
+      console.PrintLine(line);
+    }
+  }
 }
 
 // The message for a file that could not be used, or could not be used to
-// the end: each says what became of the file.
-std::string FileErrorMessage(const FileError& error, const std::string& name, bool written) {
+// the end: each says what became of the file, and where its original is
+// when a backup was saved.
+std::string FileErrorMessage(const FileError& error, const std::string& name, bool written,
+                             const std::string& backup) {
   const std::string shown = PrintableText(name);
+  const std::string original =
+      backup.empty() ? "" : "; the original is saved in " + PrintableText(backup);
   switch (error.kind) {
     case FileErrorKind::kNotFound:
       return "File " + shown + " not found";
@@ -60,13 +101,14 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
       return "Cannot read file " + shown + ": " + error.reason;
     case FileErrorKind::kChanged:
       return "File " + shown + " was " + error.reason + " by another program: " +
-             (written ? "the last edit was not saved; the edits before it are in the file"
-                      : "nothing was written to it");
+             (written
+                  ? "the last edit was not saved; the edits before it are in the file" + original
+                  : "nothing was written to it");
     case FileErrorKind::kWriteFailed:
       return "Cannot write to file " + shown + ": " + error.reason +
-             "; the file may now be partly converted";
+             "; the file may now be partly converted" + original;
     case FileErrorKind::kNotWritten:
-      return error.reason + "; file " + shown + " was not changed";
+      return error.reason;
   }
   return "";
 }
@@ -75,30 +117,102 @@ std::string OutputFailure(int error) {
   return std::string("Cannot write to standard output: ") + std::strerror(error);
 }
 
+// Puts text out on `errors` as lines of its own: what a handler printed
+// for the dialogue, when it is the reason a listing or preview failed.
+void ReportToErrors(OutputSink& errors, const std::string& text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c != '\r') lines += c;
+  }
+  if (!lines.empty() && lines.back() != '\n') lines += '\n';
+  errors.Write(lines);
+  errors.Flush();
+}
+
+// Ends a run whose output was the listing or the help: 1 when it could not
+// be written.
+int FinishOutput(Console& console, OutputSink& errors) {
+  console.Flush();
+  if (const int error = console.OutputError()) {
+    errors.Write(OutputFailure(error) + "\n");
+    errors.Flush();
+    return 1;
+  }
+  return 0;
+}
+
+// --list and --dry-run: the file is opened for reading only and held, so
+// that no run can change it meanwhile; the batch of a preview is the real
+// batch, run by the type's own handler on a file whose writes stay in
+// memory, with the empty answer to every question.
+int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
+                  FileCalls& file_calls) {
+  const std::string& name = options.data_file_name;
+  const int format_number = FormatNumber(ExtensionKey(name));
+  NoInput no_input;
+  TextOutput dialogue;
+  Console silent(no_input, dialogue, ConsoleOptions{});
+  float change_count = 0;
+  DataFile preview(file_calls, DataFileAccess::kReadOnly);
+  HandlerContext context{silent, name, change_count, preview};
+
+  const Lister lister = ListerFor(format_number);
+  if (lister == nullptr) {
+    // An unknown ending or a withdrawn type: the handler says why.
+    HandlerFor(format_number)(context);
+    ReportToErrors(errors, dialogue.Text());
+    return 1;
+  }
+  DataFile view(file_calls, DataFileAccess::kReadOnly);
+  if (auto error = view.Open(name)) {
+    ReportToErrors(errors, FileErrorMessage(*error, name, false, ""));
+    return 1;
+  }
+  const ByteImage before(view.Bytes());
+  const std::optional<FileListing> listing = lister(before);
+  if (!listing) {
+    HandlerFor(format_number)(context);
+    ReportToErrors(errors, dialogue.Text());
+    return 1;
+  }
+  if (options.list) {
+    console.PrintText(ListingText(*listing, before, options.csv));
+    return FinishOutput(console, errors);
+  }
+  const HandlerResult result = HandlerFor(format_number)(context);
+  if (result.file_error) {
+    ReportToErrors(errors, FileErrorMessage(*result.file_error, name, false, ""));
+    return 1;
+  }
+  if (!result.completed) {
+    ReportToErrors(errors, dialogue.Text());
+    return 1;
+  }
+  preview.Close();
+  console.PrintText(PreviewText(*listing, before, preview.Changes(), options.csv));
+  return FinishOutput(console, errors);
+}
+
 }  // namespace
 
 int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputSink& errors,
             FileCalls& file_calls) {
-  const bool help = arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
-  const bool version = arguments.size() == 1 && arguments[0] == "--version";
-  if (help || version) {
-    if (help) PrintUsage(console);
-    if (version) console.PrintLine("rfretune " RFRETUNE_VERSION);
-    console.Flush();
-    if (const int error = console.OutputError()) {
-      errors.Write(OutputFailure(error) + "\n");
-      errors.Flush();
-      return 1;
-    }
-    return 0;
+  const std::variant<Options, UsageError> parsed = ParseOptions(arguments);
+  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+    errors.Write("rfretune: " + PrintableText(usage->problem) + " (see rfretune --help)\n");
+    errors.Flush();
+    return 2;
   }
+  const Options& options = std::get<Options>(parsed);
+  if (options.help || options.version) {
+    if (options.help) PrintUsage(console);
+    if (options.version) console.PrintLine("rfretune " RFRETUNE_VERSION);
+    return FinishOutput(console, errors);
+  }
+  if (options.list || options.dry_run) return ListOrPreview(options, console, errors, file_calls);
 
   console.ClearScreen();
-  std::string data_file_name;
-  for (const std::string& argument : arguments) {
-    if (&argument != &arguments.front()) data_file_name += ' ';
-    data_file_name += argument;
-  }
+  std::string data_file_name = options.data_file_name;
   float change_count = 0;
   for (const char* line : kBanner) console.PrintLine(line);
 
@@ -107,13 +221,27 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
 
   Handler handler = HandlerFor(FormatNumber(ExtensionKey(data_file_name)));
   DataFile data_file(file_calls);
+  std::string backup;
   // Whatever was printed must have reached the screen, or wherever it was
-  // sent, before the file is changed: if it cannot, the file stays as it was.
-  data_file.SetBeforeFirstWrite([&console]() -> std::optional<FileError> {
+  // sent, and the original must be saved, before the file is changed: if
+  // either cannot be done, the file stays as it was.
+  data_file.SetBeforeFirstWrite([&]() -> std::optional<FileError> {
+    const std::string shown = PrintableText(data_file_name);
     console.Flush();
     if (const int error = console.OutputError()) {
-      return FileError{FileErrorKind::kNotWritten, OutputFailure(error)};
+      return FileError{FileErrorKind::kNotWritten,
+                       OutputFailure(error) + "; file " + shown + " was not changed"};
     }
+    if (!options.backup) return std::nullopt;
+    std::string reason;
+    const std::optional<std::string> saved = data_file.SaveBackup(reason);
+    if (!saved) {
+      return FileError{FileErrorKind::kNotWritten,
+                       "Cannot save a backup of " + shown + ": " + reason};
+    }
+    backup = *saved;
+    errors.Write("Original saved as " + PrintableText(backup) + "\n");
+    errors.Flush();
     return std::nullopt;
   });
   HandlerContext context{console, data_file_name, change_count, data_file};
@@ -127,7 +255,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
 
   std::string message;
   if (result.file_error) {
-    message = FileErrorMessage(*result.file_error, data_file_name, data_file.Written());
+    message = FileErrorMessage(*result.file_error, data_file_name, data_file.Written(), backup);
   } else if (const int error = console.OutputError()) {
     message = OutputFailure(error);
     if (data_file.Written())

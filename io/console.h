@@ -29,6 +29,26 @@ class OutputSink {
   virtual int ErrorNumber() const { return 0; }
 };
 
+// Input that has ended before it began: every question gets the empty
+// answer.
+class NoInput : public InputSource {
+ public:
+  bool ReadLine(std::string& line) override {
+    line.clear();
+    return false;
+  }
+};
+
+// Output kept as text rather than shown.
+class TextOutput : public OutputSink {
+ public:
+  void Write(std::string_view text) override { text_ += text; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 struct ConsoleOptions {
   // A person types at a terminal: questions show their prompt and "? ", and
   // each question reads a fresh line. Otherwise answers are items taken from

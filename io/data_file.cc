@@ -75,7 +75,9 @@ std::optional<FileError> DataFile::Open(const std::string& name) {
 
   // O_NONBLOCK keeps the open from hanging should a FIFO take the file's
   // place after the look above; the check below then refuses it.
-  const int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const bool read_only = access_ == DataFileAccess::kReadOnly;
+  const int fd =
+      open(name.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return OpenFailure(name, errno);
   struct stat info;
   std::optional<FileError> refusal;
@@ -83,7 +85,7 @@ std::optional<FileError> DataFile::Open(const std::string& name) {
     refusal = FileError{FileErrorKind::kCannotOpen, Reason(errno)};
   } else if (!S_ISREG(info.st_mode) || info.st_dev != named.st_dev || info.st_ino != named.st_ino) {
     refusal = FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
-  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  } else if (flock(fd, (read_only ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     // Another run holds it. (Where the file system has no locks the run
     // goes on unlocked, as it would have before locks were taken.)
     refusal = FileError{FileErrorKind::kInUse, ""};
@@ -100,6 +102,7 @@ std::optional<FileError> DataFile::Open(const std::string& name) {
   failure_.reset();
   written_ = false;
   before_first_write_done_ = false;
+  changes_.clear();
   if (std::optional<FileError> error = ReadWindow(0)) {
     Abandon();
     return error;
@@ -129,6 +132,7 @@ std::optional<FileError> DataFile::ReadWindow(std::int64_t start) {
     if (got == 0) return FileError{FileErrorKind::kCannotRead, "File shortened while being read"};
     done += got;
   }
+  if (access_ == DataFileAccess::kReadOnly) original_ = window_;
   return std::nullopt;
 }
 
@@ -193,6 +197,10 @@ std::optional<FileError> DataFile::CheckStillTheSame() const {
 // Any failure drops what was not written and stops all further writes.
 std::optional<FileError> DataFile::WriteBack() {
   if (dirty_begin_ == dirty_end_) return std::nullopt;
+  if (access_ == DataFileAccess::kReadOnly) {
+    CollectChanges();
+    return std::nullopt;
+  }
   std::optional<FileError> failure = CheckStillTheSame();
   if (!failure && !before_first_write_done_) {
     before_first_write_done_ = true;
@@ -223,6 +231,78 @@ std::optional<FileError> DataFile::WriteBack() {
   return failure;
 }
 
+void DataFile::CollectChanges() {
+  for (std::size_t at = dirty_begin_; at < dirty_end_; ++at) {
+    const std::int64_t offset = window_start_ + static_cast<std::int64_t>(at);
+    if (window_[at] == original_[at]) {
+      changes_.erase(offset);
+    } else {
+      changes_[offset] = {original_[at], window_[at]};
+    }
+  }
+  dirty_begin_ = dirty_end_ = 0;
+}
+
+std::vector<std::uint8_t> DataFile::Bytes() {
+  if (fd_ >= 0 && window_start_ != 0) MoveWindow(0);
+  return window_start_ == 0 ? window_ : std::vector<std::uint8_t>{};
+}
+
+std::optional<std::string> DataFile::SaveBackup(std::string& reason) {
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0) {
+    reason = Reason(fd_ < 0 ? EBADF : errno);
+    return std::nullopt;
+  }
+  std::string saved_as;
+  int out = -1;
+  for (int number = 0; out < 0; ++number) {
+    saved_as = number == 0 ? name_ + ".bak" : name_ + "." + std::to_string(number) + ".bak";
+    out = open(saved_as.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0 && (errno != EEXIST || number >= 9999)) {
+      reason = Reason(errno);
+      return std::nullopt;
+    }
+  }
+  // Copied from the disk, where the file is still as it was read.
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kWindowSize, size_)));
+  int error = 0;
+  for (std::int64_t at = 0; at < size_ && error == 0;) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(buffer.size()), size_ - at));
+    const ssize_t got = calls_.ReadAt(fd_, buffer.data(), count, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : EIO;
+      break;
+    }
+    for (ssize_t put_so_far = 0; put_so_far < got && error == 0;) {
+      const ssize_t put = calls_.WriteAt(out, buffer.data() + put_so_far,
+                                         static_cast<std::size_t>(got - put_so_far),
+                                         at + put_so_far);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) error = put < 0 ? errno : EIO;
+      if (put > 0) put_so_far += put;
+    }
+    at += got;
+  }
+  if (error == 0 && fchmod(out, info.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && calls_.Sync(out) != 0) error = errno;
+  if (close(out) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    // The copy's name is durable only once its folder is.
+    const int folder = open(ParentFolder(name_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || calls_.Sync(folder) != 0) error = errno;
+    if (folder >= 0) close(folder);
+  }
+  if (error != 0) {
+    unlink(saved_as.c_str());
+    reason = Reason(error);
+    return std::nullopt;
+  }
+  return saved_as;
+}
+
 std::optional<FileError> DataFile::Flush() {
   if (fd_ < 0) return std::nullopt;
   if (failure_) return failure_;
@@ -246,6 +326,8 @@ void DataFile::Abandon() {
   size_ = 0;
   window_.clear();
   window_.shrink_to_fit();
+  original_.clear();
+  original_.shrink_to_fit();
   window_start_ = 0;
   dirty_begin_ = dirty_end_ = 0;
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,13 +46,23 @@ struct FileError {
   std::string reason;
 };
 
+// How a data file is opened: to be changed, or only to be read for a
+// listing or a preview. A preview's writes stay in memory and are
+// collected as changes; nothing reaches the disk.
+enum class DataFileAccess { kReadWrite, kReadOnly };
+
+// Bytes a preview would change: offset -> (value before, value after).
+using ByteChanges = std::map<std::int64_t, std::pair<std::uint8_t, std::uint8_t>>;
+
 class DataFile {
  public:
   // Runs once, just before the first changed byte reaches the file; an
   // error it returns stops the write and leaves the file as it was.
   using BeforeFirstWrite = std::function<std::optional<FileError>()>;
 
-  explicit DataFile(FileCalls& calls = SystemFileCalls()) : calls_(calls) {}
+  explicit DataFile(FileCalls& calls = SystemFileCalls(),
+                    DataFileAccess access = DataFileAccess::kReadWrite)
+      : calls_(calls), access_(access) {}
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
   // Closes the file. Bytes not yet flushed are dropped: only Flush and
@@ -61,9 +72,10 @@ class DataFile {
 
   void SetBeforeFirstWrite(BeforeFirstWrite hook) { before_first_write_ = std::move(hook); }
 
-  // Opens an existing regular file for reading and writing and reads it. A
+  // Opens an existing regular file and reads it. For reading and writing, a
   // file that can only be read is refused, so that nothing is ever counted
-  // as changed that cannot reach the file.
+  // as changed that cannot reach the file, and the file is locked against
+  // every other run; read only, it is locked against runs that write.
   std::optional<FileError> Open(const std::string& name);
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -88,6 +100,19 @@ class DataFile {
   // True once a byte of the file has been changed on the disk by this run.
   bool Written() const { return written_; }
 
+  // Read only: what the flushes so far would have changed. Kept after Close.
+  const ByteChanges& Changes() const { return changes_; }
+
+  // The file's bytes, up to the first 1 MiB (more than any layout reaches).
+  std::vector<std::uint8_t> Bytes();
+
+  // Saves the file's bytes as they are on the disk in a new file beside it,
+  // NAME.bak or the first free NAME.N.bak, never over an existing file, with
+  // the file's permission bits, durable (the copy and its folder synced)
+  // before it returns. On failure nothing of the copy is left. Returns the
+  // copy's name, or the reason it could not be made.
+  std::optional<std::string> SaveBackup(std::string& reason);
+
  private:
   struct Identity {
     dev_t device = 0;
@@ -102,9 +127,11 @@ class DataFile {
   std::optional<FileError> ReadWindow(std::int64_t start);
   std::optional<FileError> WriteBack();
   std::optional<FileError> CheckStillTheSame() const;
+  void CollectChanges();
   void Remember(const struct ::stat& info);
 
   FileCalls& calls_;
+  DataFileAccess access_;
   BeforeFirstWrite before_first_write_;
   bool before_first_write_done_ = false;
   std::string name_;
@@ -113,6 +140,8 @@ class DataFile {
   Identity identity_;
   std::int64_t window_start_ = 0;
   std::vector<std::uint8_t> window_;
+  std::vector<std::uint8_t> original_;  // read only: the window as read
+  ByteChanges changes_;
   std::size_t dirty_begin_ = 0;       // changed span within the window, empty
   std::size_t dirty_end_ = 0;         // when begin == end
   std::optional<FileError> failure_;  // a read or write that failed: no more writes

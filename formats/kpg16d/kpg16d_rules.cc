@@ -34,6 +34,10 @@ constexpr Tk431Range kTk431Ranges[] = {
     {7040, 7119, {4, 16}, {11, 64}},
 };
 
+// Read as frequencies, the ranges run from 935.0125 to 939.9875 MHz.
+static_assert(kTk431Ranges[0].first_code == kTk431CodeAt902Mhz + 33 * 80 + 1);
+static_assert(kTk431Ranges[2].last_code == kTk431CodeAt902Mhz + 38 * 80 - 1);
+
 constexpr std::uint8_t kAlternativeFlags = 0x12;
 constexpr std::uint8_t kClearedFlag = 0x02;
 

@@ -695,6 +695,11 @@ struct Finished {
 Finished RunIn(const TempDir& dir, const Subject& subject, const ConsoleMode& mode,
                const std::vector<std::string>& arguments, const std::string& script,
                const std::string& what) {
+  // Each run starts from an empty folder, so that an earlier run's backup
+  // takes no name from this one.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    std::filesystem::remove(entry.path());
+  }
   if (!subject.demo.empty()) dir.Write(subject.stored_as, DemoNamed(subject.demo).file.bytes);
   Finished finished;
   finished.outcome = RunOnce(mode, arguments, script, what);
@@ -775,11 +780,19 @@ void CheckCase(const Case& c, const QuestionSetup& setup) {
     if (!reading.hides.empty()) {
       EXPECT_EQ(seen.find(reading.hides), std::string::npos) << "unexpected " << reading.hides;
     }
-    // Nothing is ever created: the folder holds the subject file alone.
-    EXPECT_EQ(clean.files, subject.demo.empty() ? std::set<std::string>{}
-                                                : std::set<std::string>{subject.stored_as});
-    if (subject.demo.empty()) continue;
+    // Nothing else is ever created: the folder holds the subject file, and
+    // its backup with the bytes it had when the run changed it.
+    if (subject.demo.empty()) {
+      EXPECT_EQ(clean.files, std::set<std::string>{});
+      continue;
+    }
     const Demo& demo = DemoNamed(subject.demo);
+    std::set<std::string> expected_files{subject.stored_as};
+    if (clean.bytes != demo.file.bytes) {
+      expected_files.insert(subject.stored_as + ".bak");
+      EXPECT_EQ(ReadFileBytes(dir.Path() + "/" + subject.stored_as + ".bak"), demo.file.bytes);
+    }
+    EXPECT_EQ(clean.files, expected_files);
     Bytes expected = demo.file.bytes;
     switch (reading.file) {
       case FileAfter::kUnchanged:

@@ -61,10 +61,13 @@ struct Hostile {
   const char* what;
   const char* demo;
   std::string answers;
-  Launch launch;  // arguments are filled in with the file's name
+  Launch launch;  // the options are filled in, then the file's name
   int status;
-  std::string message;  // the whole of standard error; NAME stands for the file
+  // The whole of standard error; NAME stands for the file. A backup is
+  // expected beside the file exactly when this names one.
+  std::string message;
   FileAfter file;
+  std::vector<std::string> options = {};
   bool late_input = false;  // answers sent only after the program waits
   bool locked = false;      // another run holds the file
 };
@@ -78,14 +81,16 @@ std::vector<Hostile> HostileCases() {
                   .environment = {std::string("RFRETUNE_FAULT=") + fault}};
   };
   const Stream pipe = Stream::kPipe;
+  const std::string saved = "Original saved as NAME.bak\n";
   const std::string not_changed = "; file NAME was not changed\n";
-  const std::string partly = "; the file may now be partly converted\n";
+  const std::string partly = "; the file may now be partly converted";
+  const std::vector<std::string> no_backup = {"--no-backup"};
   return {
       // A closed stream is reopened on /dev/null: closed input has ended, so
       // the mode question takes the batch; closed output is not an error.
-      {"closed stdin", "radio.910", "", with(Stream::kClosed, pipe, pipe), 0, "",
+      {"closed stdin", "radio.910", "", with(Stream::kClosed, pipe, pipe), 0, saved,
        FileAfter::kAsNormalRun},
-      {"closed stdout, editor", "radio.910", kEditOnce, with(pipe, Stream::kClosed, pipe), 0, "",
+      {"closed stdout, editor", "radio.910", kEditOnce, with(pipe, Stream::kClosed, pipe), 0, saved,
        FileAfter::kAsNormalRun},
       {"closed stderr", "kpg49d.dat", "", with(pipe, pipe, Stream::kClosed), 0, "",
        FileAfter::kAsNormalRun},
@@ -94,22 +99,46 @@ std::vector<Hostile> HostileCases() {
        FileAfter::kAsBefore},
       {"stdout pipe closed by its reader", "radio.810", "", with(pipe, Stream::kBrokenPipe, pipe),
        1, "Cannot write to standard output: Broken pipe" + not_changed, FileAfter::kAsBefore},
-      {"non-blocking stdin, answers late", "radio.910", kEditOnce,
-       with(Stream::kNonBlockingPipe, pipe, pipe), 0, "", FileAfter::kAsNormalRun,
+      {"non-blocking stdin, answers late",
+       "radio.910",
+       kEditOnce,
+       with(Stream::kNonBlockingPipe, pipe, pipe),
+       0,
+       saved,
+       FileAfter::kAsNormalRun,
+       {},
        /*late_input=*/true},
-      {"file held by another run", "radio.F80", "", Launch{}, 1,
-       "File NAME is in use by another program\n", FileAfter::kAsBefore, false,
+      {"file held by another run",
+       "radio.F80",
+       "",
+       Launch{},
+       1,
+       "File NAME is in use by another program\n",
+       FileAfter::kAsBefore,
+       {},
+       false,
        /*locked=*/true},
       {"unreadable header", "kpg49d.dat", "", faulty("read@0"), 1,
        "Cannot read file NAME: Input/output error\n", FileAfter::kAsBefore},
       {"unreadable bytes inside", "radio.900", "", faulty("read@2048"), 1,
        "Cannot read file NAME: Input/output error\n", FileAfter::kAsBefore},
-      {"write fails at once", "radio.B80", "", faulty("write@0"), 1,
-       "Cannot write to file NAME: Input/output error" + partly, FileAfter::kAsBefore},
-      {"write fails part-way", "kpg35d.dat", "", faulty("write@1"), 1,
-       "Cannot write to file NAME: Input/output error" + partly, FileAfter::kWritten},
-      {"sync fails", "radio.910", "", faulty("sync"), 1,
-       "Cannot write to file NAME: Input/output error" + partly, FileAfter::kAsNormalRun},
+      {"backup cannot be written", "radio.B80", "", faulty("write@0"), 1,
+       "Cannot save a backup of NAME: Input/output error\n", FileAfter::kAsBefore},
+      {"backup cannot be made durable", "radio.910", "", faulty("sync"), 1,
+       "Cannot save a backup of NAME: Input/output error\n", FileAfter::kAsBefore},
+      {"write fails after the backup", "kpg35d.dat", "", faulty("write@1024"), 1,
+       saved + "Cannot write to file NAME: Input/output error" + partly +
+           "; the original is saved in NAME.bak\n",
+       FileAfter::kAsBefore},
+      {"write fails at once, no backup", "radio.B80", "", faulty("write@0"), 1,
+       "Cannot write to file NAME: Input/output error" + partly + "\n", FileAfter::kAsBefore,
+       no_backup},
+      {"write fails part-way, no backup", "kpg35d.dat", "", faulty("write@1"), 1,
+       "Cannot write to file NAME: Input/output error" + partly + "\n", FileAfter::kWritten,
+       no_backup},
+      {"sync fails, no backup", "radio.910", "", faulty("sync"), 1,
+       "Cannot write to file NAME: Input/output error" + partly + "\n", FileAfter::kAsNormalRun,
+       no_backup},
       {"memory runs out", "radio.910", "", faulty("alloc"), 1, "Out of memory\n",
        FileAfter::kAsBefore},
   };
@@ -122,7 +151,8 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     const Bytes before = Demo(c.demo);
     const Bytes normal = AfterNormalRun(dir, c.demo, c.answers);
     const std::string name = dir.Write(c.demo, before);
-    c.launch.arguments = {name};
+    c.launch.arguments = c.options;
+    c.launch.arguments.push_back(name);
 
     int holder = -1;
     if (c.locked) {
@@ -144,6 +174,12 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     EXPECT_EQ(done.status, c.status);
     if (c.launch.err != Stream::kClosed) {
       EXPECT_EQ(done.errors, Replace(c.message, "NAME", name));
+      // A backup exists exactly when one was named, and holds the original.
+      const bool named = c.message.find("Original saved as") != std::string::npos;
+      EXPECT_EQ(testing::FileExists(name + ".bak"), named);
+      if (named) {
+        EXPECT_EQ(ReadFileBytes(name + ".bak"), before);
+      }
     }
     const Bytes after = ReadFileBytes(name);
     switch (c.file) {
@@ -210,9 +246,10 @@ TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
     program.Send("1\n1\n921\n0\n0\n");
     const Finished done = program.End();
     EXPECT_EQ(done.status, 1);
-    EXPECT_EQ(done.errors, "File " + name + " was " + c.verb +
+    EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\nFile " + name + " was " + c.verb +
                                " by another program: the last edit was not saved; the edits "
-                               "before it are in the file\n");
+                               "before it are in the file; the original is saved in " +
+                               name + ".bak\n");
     EXPECT_EQ(ReadFileBytes(name), left);
     EXPECT_EQ(done.output.find("Processing Complete"), std::string::npos);
     if (std::string(c.what) == "changed") {

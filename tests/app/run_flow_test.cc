@@ -155,15 +155,17 @@ TEST(RunFlowTest, HelpAndVersionTouchNothing) {
   for (const char* flag : {"--help", "-h"}) {
     const FlowRun run = RunWith({flag}, "", false);
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("Usage: rfretune [FILE]"), std::string::npos);
+    EXPECT_NE(run.output.find("Usage: rfretune [OPTION...] [--] [FILE]"), std::string::npos);
     EXPECT_NE(run.output.find("900, 910, B90, F90, DAT, B80, F80, 810"), std::string::npos);
     EXPECT_EQ(run.output.find("Supports the following"), std::string::npos);
   }
   const FlowRun version = RunWith({"--version"}, "", false);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output.rfind("rfretune ", 0), 0u);
-  // With other arguments the words are part of a file name.
-  EXPECT_EQ(RunWith({"--help", "x"}, "", false).output.find("Usage"), std::string::npos);
+  // After the name an option is a mistake, not a word of the name.
+  const FlowRun late = RunWith({"x", "--help"}, "", false);
+  EXPECT_EQ(late.status, 2);
+  EXPECT_EQ(late.output.find("Usage"), std::string::npos);
 }
 
 }  // namespace

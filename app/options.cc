@@ -1,0 +1,70 @@
+#include "app/options.h"
+
+#include <string_view>
+
+namespace rfretune {
+namespace {
+
+struct OptionRow {
+  std::string_view spelling;
+  bool Options::*flag;
+  bool value;
+};
+
+constexpr OptionRow kOptionTable[] = {
+    {"--list", &Options::list, true},
+    {"--dry-run", &Options::dry_run, true},
+    {"-n", &Options::dry_run, true},
+    {"--csv", &Options::csv, true},
+    {"--no-backup", &Options::backup, false},
+    {"--help", &Options::help, true},
+    {"-h", &Options::help, true},
+    {"--version", &Options::version, true},
+};
+
+const OptionRow* FindOption(std::string_view argument) {
+  for (const OptionRow& row : kOptionTable) {
+    if (row.spelling == argument) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  std::size_t next = 0;
+  for (; next < arguments.size(); ++next) {
+    const std::string& argument = arguments[next];
+    if (argument == "--") {
+      ++next;
+      break;
+    }
+    if (argument.empty() || argument[0] != '-') break;
+    const OptionRow* row = FindOption(argument);
+    if (row == nullptr) return UsageError{"unknown option '" + argument + "'"};
+    options.*(row->flag) = row->value;
+  }
+  const bool ended_by_dashes = next > 0 && arguments[next - 1] == "--";
+  for (std::size_t k = next; k < arguments.size(); ++k) {
+    if (!ended_by_dashes && FindOption(arguments[k]) != nullptr) {
+      return UsageError{"option '" + arguments[k] +
+                        "' must come before the file name (use -- before a name that holds it)"};
+    }
+    if (k > next) options.data_file_name += ' ';
+    options.data_file_name += arguments[k];
+  }
+  if (options.help || options.version) return options;
+  if (options.list && options.dry_run) {
+    return UsageError{"--list and --dry-run cannot be used together"};
+  }
+  if (options.csv && !options.list && !options.dry_run) {
+    return UsageError{"--csv goes with --list or --dry-run"};
+  }
+  if ((options.list || options.dry_run) && options.data_file_name.empty()) {
+    return UsageError{std::string(options.list ? "--list" : "--dry-run") + " needs a file name"};
+  }
+  return options;
+}
+
+}  // namespace rfretune

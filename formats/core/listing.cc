@@ -1,0 +1,321 @@
+#include "formats/core/listing.h"
+
+#include <set>
+
+namespace rfretune {
+namespace {
+
+constexpr std::int64_t kHertzPerMhz = 1000000;
+constexpr std::int64_t kBandLowHertz = 902 * kHertzPerMhz;
+constexpr std::int64_t kBandHighHertz = 928 * kHertzPerMhz;
+constexpr std::int64_t kCodeStepHertz = 12500;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kOutsideBand = " (outside 902-928 MHz)";
+
+bool IsFrequency(FieldKind kind) {
+  return kind == FieldKind::kFrequency || kind == FieldKind::kReceive ||
+         kind == FieldKind::kTransmit;
+}
+
+std::string_view FieldName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kFrequency:
+      return "frequency";
+    case FieldKind::kReceive:
+      return "receive";
+    case FieldKind::kTransmit:
+      return "transmit";
+    case FieldKind::kFlags:
+      return "flags";
+    case FieldKind::kReceiveAttribute:
+      return "receive attribute";
+    case FieldKind::kTransmitAttribute:
+      return "transmit attribute";
+  }
+  return "";
+}
+
+std::string TwoHexDigits(std::uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 0xF]};
+}
+
+// The bytes as the file holds them, in file order: "48 8F".
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += TwoHexDigits(byte);
+  }
+  return text;
+}
+
+// Every digit the field can hold: 935.0125, or 935.01250 for ten hertz.
+std::string MhzText(std::int64_t hertz, int decimals) {
+  std::int64_t unit = 1;
+  for (int k = decimals; k < 6; ++k) unit *= 10;
+  std::string fraction = std::to_string(hertz % kHertzPerMhz / unit);
+  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+  return std::to_string(hertz / kHertzPerMhz) + "." + fraction;
+}
+
+bool OutsideBand(const FieldReading& reading) {
+  return reading.hertz && (*reading.hertz < kBandLowHertz || *reading.hertz > kBandHighHertz);
+}
+
+// A field's value as a listing or preview line shows it, without its name.
+// Codes are shown where the megahertz are derived from them.
+std::string ValueText(const ListedField& field, const FieldReading& reading, bool mark_outside) {
+  if (!IsFrequency(field.kind)) {
+    const std::uint8_t byte = reading.bytes.empty() ? 0 : reading.bytes[0];
+    // Flag bytes are read bit by bit, attributes as numbers.
+    return field.kind == FieldKind::kFlags ? "0x" + TwoHexDigits(byte) : std::to_string(byte);
+  }
+  std::string text;
+  if (reading.derived) {
+    text = "code " + std::to_string(*reading.code) + " (" +
+           MhzText(*reading.hertz, reading.decimals) + " MHz, derived)";
+  } else if (reading.hertz) {
+    text = MhzText(*reading.hertz, reading.decimals) + " MHz";
+  } else {
+    text = HexBytes(reading.bytes) + " (not a number)";
+  }
+  if (mark_outside && OutsideBand(reading)) text += kOutsideBand;
+  return text;
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string CsvRow(const std::vector<std::string>& fields) {
+  std::string row;
+  for (const std::string& field : fields) {
+    if (!row.empty()) row += ',';
+    row += CsvField(field);
+  }
+  return row + std::string(kLineEnd);
+}
+
+std::string MhzColumn(const FieldReading& reading) {
+  return reading.hertz ? MhzText(*reading.hertz, reading.decimals) : "";
+}
+
+std::string CodeColumn(const FieldReading& reading) {
+  return reading.code ? std::to_string(*reading.code) : "";
+}
+
+// The listing's CSV columns, one row per record line.
+const std::vector<std::string> kListingColumns = {
+    "location",      "state",       "frequency_mhz",         "frequency_code",
+    "frequency_hex", "receive_mhz", "receive_hex",           "transmit_mhz",
+    "transmit_hex",  "flags_hex",   "receive_attribute_hex", "transmit_attribute_hex",
+    "mhz_derived",   "outside_band"};
+
+std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes) {
+  std::vector<std::string> row(kListingColumns.size());
+  row[0] = record.location;
+  row[1] = record.state;
+  bool derived = false;
+  bool outside = false;
+  for (const ListedField& field : record.fields) {
+    const FieldReading reading = ReadField(field, FieldBytes(bytes, field));
+    derived = derived || reading.derived;
+    outside = outside || OutsideBand(reading);
+    const std::string hex = HexBytes(reading.bytes);
+    switch (field.kind) {
+      case FieldKind::kFrequency:
+        row[2] = MhzColumn(reading);
+        row[3] = CodeColumn(reading);
+        row[4] = hex;
+        break;
+      case FieldKind::kReceive:
+        row[5] = MhzColumn(reading);
+        row[6] = hex;
+        break;
+      case FieldKind::kTransmit:
+        row[7] = MhzColumn(reading);
+        row[8] = hex;
+        break;
+      case FieldKind::kFlags:
+        row[9] = hex;
+        break;
+      case FieldKind::kReceiveAttribute:
+        row[10] = hex;
+        break;
+      case FieldKind::kTransmitAttribute:
+        row[11] = hex;
+        break;
+    }
+  }
+  row[12] = derived ? "yes" : "";
+  row[13] = outside ? "yes" : "";
+  return row;
+}
+
+const std::vector<std::string> kPreviewColumns = {
+    "location", "field",    "offset",   "old_hex",     "new_hex",     "old_mhz",
+    "new_mhz",  "old_code", "new_code", "mhz_derived", "outside_band"};
+
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+namespace {
+
+// "system 5" followed by "system 6", both holding no fields.
+bool IsNextOfRun(const ListedRecord& a, const ListedRecord& b) {
+  const std::size_t space = a.location.find(' ');
+  if (!b.fields.empty() || space == std::string::npos ||
+      a.location.compare(0, space + 1, b.location, 0, space + 1) != 0) {
+    return false;
+  }
+  const std::string a_number = a.location.substr(space + 1);
+  const std::string b_number = b.location.substr(space + 1);
+  if (a_number.empty() || b_number.empty() ||
+      a_number.find_first_not_of("0123456789") != std::string::npos ||
+      b_number.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  return std::stoll(b_number) == std::stoll(a_number) + 1;
+}
+
+}  // namespace
+
+FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes) {
+  FieldReading reading;
+  reading.bytes = std::move(bytes);
+  const FieldCoding& coding = field.coding;
+  switch (coding.kind) {
+    case FieldCoding::Kind::kCode: {
+      const std::int64_t code =
+          reading.bytes.size() >= 2 ? reading.bytes[0] | reading.bytes[1] << 8 : 0;
+      reading.code = code;
+      reading.hertz = kBandLowHertz + (code - coding.code_at_902_mhz) * kCodeStepHertz;
+      reading.derived = coding.derived;
+      break;
+    }
+    case FieldCoding::Kind::kPackedDecimal: {
+      std::int64_t units = 0;
+      bool valid = true;
+      for (auto byte = reading.bytes.rbegin(); byte != reading.bytes.rend(); ++byte) {
+        valid = valid && (*byte >> 4) <= 9 && (*byte & 0xF) <= 9;
+        units = units * 100 + (*byte >> 4) * 10 + (*byte & 0xF);
+      }
+      if (valid) reading.hertz = units * coding.hertz_per_unit;
+      reading.decimals = 0;
+      for (std::int64_t unit = coding.hertz_per_unit; unit < kHertzPerMhz; unit *= 10) {
+        ++reading.decimals;
+      }
+      break;
+    }
+    case FieldCoding::Kind::kByte:
+      break;
+  }
+  return reading;
+}
+
+std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv) {
+  if (csv) {
+    std::string text = CsvRow(kListingColumns);
+    for (const ListedRecord& record : listing.records) text += CsvRow(ListingRow(record, bytes));
+    return text;
+  }
+  std::string text = listing.family + std::string(kLineEnd);
+  const std::vector<ListedRecord>& records = listing.records;
+  for (std::size_t at = 0; at < records.size(); ++at) {
+    const ListedRecord& record = records[at];
+    // A run of systems or blocks that hold nothing alike is one line.
+    std::size_t last = at;
+    while (record.fields.empty() && last + 1 < records.size() &&
+           IsNextOfRun(records[last], records[last + 1]) &&
+           records[last + 1].state == record.state) {
+      ++last;
+    }
+    if (last > at) {
+      text += record.location.substr(0, record.location.find(' ')) + "s " +
+              record.location.substr(record.location.find(' ') + 1) + " to " +
+              records[last].location.substr(records[last].location.find(' ') + 1) + ": " +
+              record.state + std::string(kLineEnd);
+      at = last;
+      continue;
+    }
+    std::string line = record.location + ":";
+    for (const ListedField& field : record.fields) {
+      if (&field != &record.fields.front()) line += ",";
+      line += " " + std::string(FieldName(field.kind)) + " " +
+              ValueText(field, ReadField(field, FieldBytes(bytes, field)), true);
+    }
+    if (!record.state.empty())
+      line += record.fields.empty() ? " " + record.state : " [" + record.state + "]";
+    text += line + std::string(kLineEnd);
+  }
+  return text;
+}
+
+std::string PreviewText(const FileListing& listing, const ByteImage& before,
+                        const ByteChanges& changes, bool csv) {
+  ByteImage after = before;
+  for (const auto& [offset, values] : changes) after.WriteByte(offset, values.second);
+
+  std::string text = csv ? CsvRow(kPreviewColumns) : "";
+  std::size_t frequencies = 0;
+  std::size_t others = 0;
+  std::set<std::int64_t> named;
+  for (const ListedRecord& record : listing.records) {
+    for (const ListedField& field : record.fields) {
+      bool changed = false;
+      for (int k = 0; k < field.width; ++k) {
+        if (changes.count(field.offset + k) != 0) {
+          changed = true;
+          named.insert(field.offset + k);
+        }
+      }
+      if (!changed) continue;
+      const FieldReading old_reading = ReadField(field, FieldBytes(before, field));
+      const FieldReading new_reading = ReadField(field, FieldBytes(after, field));
+      (IsFrequency(field.kind) ? frequencies : others) += 1;
+      if (csv) {
+        text += CsvRow({record.location, std::string(FieldName(field.kind)),
+                        std::to_string(field.offset), HexBytes(old_reading.bytes),
+                        HexBytes(new_reading.bytes), MhzColumn(old_reading), MhzColumn(new_reading),
+                        CodeColumn(old_reading), CodeColumn(new_reading),
+                        new_reading.derived ? "yes" : "", OutsideBand(new_reading) ? "yes" : ""});
+      } else {
+        text += record.location + ": " + std::string(FieldName(field.kind)) + " " +
+                ValueText(field, old_reading, false) + " -> " +
+                ValueText(field, new_reading, true) + std::string(kLineEnd);
+      }
+    }
+  }
+  // A changed byte in no field the family names is still shown, never
+  // left out of the preview.
+  for (const auto& [offset, values] : changes) {
+    if (named.count(offset) != 0) continue;
+    ++others;
+    const std::vector<std::uint8_t> old_byte{values.first};
+    const std::vector<std::uint8_t> new_byte{values.second};
+    if (csv) {
+      text += CsvRow({"offset " + std::to_string(offset), "byte", std::to_string(offset),
+                      HexBytes(old_byte), HexBytes(new_byte), "", "", "", "", "", ""});
+    } else {
+      text += "byte at offset " + std::to_string(offset) + ": 0x" + TwoHexDigits(values.first) +
+              " -> 0x" + TwoHexDigits(values.second) + std::string(kLineEnd);
+    }
+  }
+  if (!csv) {
+    text += Plural(frequencies, "frequency", "frequencies") + " and " +
+            Plural(others, "other byte", "other bytes") + " would change." + std::string(kLineEnd);
+  }
+  return text;
+}
+
+}  // namespace rfretune

@@ -1,0 +1,104 @@
+// What a data file holds, in the terms its family uses, for a listing of the
+// file and for a preview of what its batch would change.
+//
+// Each family describes its file through its one walk: every record (or
+// slot, or code) with its location and the fields it holds, and the systems
+// or blocks that hold none (empty, trunked, free), so that nothing is
+// skipped silently. The description says where each field lies and how its
+// bytes read; reading and showing them is shared by every family.
+#ifndef RFRETUNE_FORMATS_CORE_LISTING_H_
+#define RFRETUNE_FORMATS_CORE_LISTING_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/core/byte_source.h"
+#include "io/data_file.h"
+
+namespace rfretune {
+
+enum class FieldKind {
+  kFrequency,
+  kReceive,
+  kTransmit,
+  kFlags,
+  kReceiveAttribute,
+  kTransmitAttribute
+};
+
+// How a field's bytes read as a value.
+struct FieldCoding {
+  enum class Kind {
+    kCode,           // 16-bit code, low byte first, in steps of 12.5 kHz
+    kPackedDecimal,  // decimal digits two to a byte, least significant pair first
+    kByte,           // a flag or attribute byte
+  };
+  Kind kind = Kind::kByte;
+  // kCode: the code that stands for 902.0000 MHz.
+  std::int64_t code_at_902_mhz = 0;
+  // kCode: the file stores codes that it never reads as MHz; the MHz shown
+  // is the one the batch rules imply.
+  bool derived = false;
+  // kPackedDecimal: what one unit of the stored digits is worth, in hertz.
+  std::int64_t hertz_per_unit = 0;
+};
+
+struct ListedField {
+  FieldKind kind = FieldKind::kFrequency;
+  std::int64_t offset = 0;
+  int width = 0;
+  FieldCoding coding;
+};
+
+// One line of a listing: a record with its fields, or a system or block
+// that holds none, with what it is.
+struct ListedRecord {
+  std::string location;  // "system 1 group 3", "block 0 slot 2", "system 4"
+  std::string state;     // "" for an ordinary record, else what sets it apart
+  std::vector<ListedField> fields;
+};
+
+struct FileListing {
+  std::string family;  // "KPG25D file of a TK-941", ...
+  std::vector<ListedRecord> records;
+};
+
+inline constexpr std::string_view kPartlyOutsideTheFile = "partly outside the file";
+
+// A field's bytes and the value they stand for.
+struct FieldReading {
+  std::vector<std::uint8_t> bytes;
+  // Frequencies: the value in hertz, when the bytes are a valid number.
+  std::optional<std::int64_t> hertz;
+  // kCode fields: the code itself.
+  std::optional<std::int64_t> code;
+  // Decimals of a megahertz the field can hold: 4, or 5 for ten hertz.
+  int decimals = 4;
+  bool derived = false;
+};
+
+template <ByteSource Bytes>
+std::vector<std::uint8_t> FieldBytes(Bytes& bytes, const ListedField& field) {
+  std::vector<std::uint8_t> read;
+  for (int k = 0; k < field.width; ++k) read.push_back(bytes.ReadByte(field.offset + k));
+  return read;
+}
+
+FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes);
+
+// What a file of one type holds; nothing for a file the type's handler
+// would refuse as not supported.
+using Lister = std::optional<FileListing> (*)(const ByteImage& bytes);
+
+// How the listing and the preview are printed. Lines end in "\r\n", the way
+// the rest of the program's output does; CSV rows too, as RFC 4180 has them.
+std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv);
+std::string PreviewText(const FileListing& listing, const ByteImage& before,
+                        const ByteChanges& changes, bool csv);
+
+}  // namespace rfretune
+
+#endif  // RFRETUNE_FORMATS_CORE_LISTING_H_

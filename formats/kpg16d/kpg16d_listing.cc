@@ -1,0 +1,35 @@
+#include "formats/kpg16d/kpg16d_listing.h"
+
+#include <string>
+
+#include "formats/kpg16d/kpg16d_layout.h"
+#include "formats/kpg16d/kpg16d_rules.h"
+
+namespace rfretune {
+
+std::optional<FileListing> ListTk431File(const ByteImage& bytes) {
+  FileListing listing{"KPG16D file of a TK-431", {}};
+  const FieldCoding code{FieldCoding::Kind::kCode, kTk431CodeAt902Mhz, /*derived=*/true, 0};
+  ForEachKpg16dSlot(bytes, [&](const Kpg16dSlot& slot) {
+    const std::string block = "block " + std::to_string(slot.block + 1);
+    if (!slot.in_use) {
+      // A block not in use is named once, not slot by slot.
+      if (slot.slot == Kpg16dBlock::kFirstSlot) {
+        listing.records.push_back(
+            {block, bytes.Contains(slot.marker_offset) ? "free block" : "outside the file", {}});
+      }
+      return;
+    }
+    listing.records.push_back({block + " slot " + std::to_string(slot.slot),
+                               slot.in_file ? "" : std::string(kPartlyOutsideTheFile),
+                               {{FieldKind::kFrequency, slot.code_offset,
+                                 static_cast<int>(Kpg16dBlock::kFrequencyCodeWidth), code},
+                                {FieldKind::kFlags,
+                                 slot.flags_offset,
+                                 static_cast<int>(Kpg16dBlock::kSlotFlagsWidth),
+                                 {}}}});
+  });
+  return listing;
+}
+
+}  // namespace rfretune

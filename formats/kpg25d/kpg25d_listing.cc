@@ -1,0 +1,51 @@
+#include "formats/kpg25d/kpg25d_listing.h"
+
+#include <string>
+
+#include "formats/kpg25d/kpg25d_layout.h"
+
+namespace rfretune {
+namespace {
+
+FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
+  FileListing listing{std::move(family), {}};
+  const FieldCoding code{FieldCoding::Kind::kCode, kKpg25dCode902Mhz, /*derived=*/false, 0};
+  for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
+    const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
+    const std::string system = "system " + std::to_string(slot + 1);
+    if (!entry.Present()) {
+      listing.records.push_back({system, "empty system", {}});
+      continue;
+    }
+    if (!entry.HasRecords() || entry.group_count == 0) {
+      listing.records.push_back({system, "no groups", {}});
+      continue;
+    }
+    const bool trunked = Kpg25dSystemIsTrunked(bytes, entry);
+    if (trunked) listing.records.push_back({system, "trunked system", {}});
+    ForEachKpg25dSystemRecord(bytes, entry, [&](const Kpg25dRecord& record) {
+      const Kpg25dField code_field = record.CodeField();
+      const Kpg25dField flags_field = record.FlagsField();
+      std::string state = trunked ? "trunked system" : "";
+      if (!record.inside) state = kPartlyOutsideTheFile;
+      listing.records.push_back(
+          {system + " group " + std::to_string(record.group_number),
+           state,
+           {{FieldKind::kFrequency, code_field.offset, static_cast<int>(code_field.width), code},
+            {FieldKind::kFlags, flags_field.offset, static_cast<int>(flags_field.width), {}}}});
+    });
+  }
+  return listing;
+}
+
+}  // namespace
+
+std::optional<FileListing> ListTk941File(const ByteImage& bytes) {
+  return ListKpg25dFile(bytes, "KPG25D file of a TK-941");
+}
+
+std::optional<FileListing> ListTk940File(const ByteImage& bytes) {
+  return ListKpg25dFile(bytes, "KPG25D file of a TK-940");
+}
+
+}  // namespace rfretune
