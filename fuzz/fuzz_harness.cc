@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "app/run_flow.h"
 #include "io/console.h"
@@ -18,8 +20,13 @@ namespace {
 // A handler that prints this much has lost its way: it is looping.
 constexpr std::size_t kOutputLimit = 8 * 1024 * 1024;
 
+std::string WorkFolder();
+void RemoveWorkFolder();
+
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+  // The failing input is kept by the fuzzer; its copy here would only pile up.
+  RemoveWorkFolder();
   std::abort();
 }
 
@@ -62,9 +69,18 @@ std::string WorkFolder() {
   return folder;
 }
 
+// Each input leaves nothing behind, so that neither a long fuzz run nor the
+// corpus replay in ctest fills the shared memory folder with one work folder
+// per process.
+void RemoveWorkFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(WorkFolder(), ignored);
+}
+
 void WriteFile(const std::string& name, const Bytes& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const std::string& name) {
@@ -159,6 +175,7 @@ void RunAndCheck(const std::string& ending, const FuzzInput& input, const Layout
   const Bytes converted = RunChecked(name, edited, "", false, walk);
   const Bytes again = RunChecked(name, converted, "", false, walk);
   if (stand_apart && again != converted) Fail("a second batch run changed the converted file");
+  RemoveWorkFolder();
 }
 
 }  // namespace rfretune::fuzz

@@ -3,7 +3,8 @@
 // once showed a fault keeps guarding its fix in ctest:
 //   fuzz_replay_FAMILY FOLDER
 // A broken promise aborts with the harness' message; an empty or missing
-// folder fails too, so that a moved corpus is not taken for a clean one.
+// folder fails too, so that a moved corpus is not taken for a clean one, and
+// so does a work folder the harness left behind.
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,9 +43,15 @@ int main(int argc, char** argv) {
     std::cout << input.filename().string() << "\n" << std::flush;
     LLVMFuzzerTestOneInput(data.data(), data.size());
   }
-  // The harness works in a folder of its own, named after the process.
+  // The harness works in a folder of its own, named after the process, and
+  // removes it after each input.
   for (const char* base : {"/dev/shm", "/tmp"}) {
-    fs::remove_all(fs::path(base) / ("rfretune-fuzz-" + std::to_string(getpid())), error);
+    const fs::path folder = fs::path(base) / ("rfretune-fuzz-" + std::to_string(getpid()));
+    if (fs::exists(folder, error)) {
+      std::cerr << "the harness left " << folder.string() << " behind\n";
+      fs::remove_all(folder, error);
+      return 1;
+    }
   }
   std::cout << "replayed " << inputs.size() << " inputs\n";
   return 0;

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -79,17 +80,44 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+namespace {
+
+// No finished dialogue of a family prints this much.
+constexpr std::size_t kOutputLimit = 1 << 20;
+
+// Captures the printed text and, each time the console waits for an
+// answer, the data file as it stands.
+class RunOutput : public OutputSink {
+ public:
+  RunOutput(const std::string& name, HandlerRun& run) : name_(name), run_(run) {}
+  void Write(std::string_view text) override {
+    run_.output += text;
+    if (run_.output.size() > kOutputLimit) throw std::length_error("the dialogue does not end");
+  }
+  void Flush() override { run_.file_at_each_answer.push_back(ReadFileBytes(name_)); }
+
+ private:
+  const std::string& name_;
+  HandlerRun& run_;
+};
+
+}  // namespace
+
 HandlerRun RunHandlerOn(Handler handler, const std::string& name, const std::string& script,
                         bool interactive) {
-  ScriptedConsole scripted(script, interactive);
   HandlerRun run;
+  StringInput input(script);
+  RunOutput output(name, run);
+  Console console(input, output, ConsoleOptions{interactive, false, 80, 0});
   DataFile data_file;
-  HandlerContext context{scripted.console, name, run.change_count, data_file};
-  run.result = handler(context);
-  scripted.console.Flush();
-  run.output = scripted.Output();
+  HandlerContext context{console, name, run.change_count, data_file};
+  try {
+    run.result = handler(context);
+  } catch (const std::length_error& error) {
+    ADD_FAILURE() << error.what();
+  }
   run.bytes = ReadFileBytes(name);
-  run.lines_read = scripted.input.LinesRead();
+  run.lines_read = input.LinesRead();
   return run;
 }
 
@@ -106,6 +134,24 @@ std::string Lines(const std::string& output) {
     text += output[i];
   }
   return text;
+}
+
+std::string Transcript(const std::string& text, bool interactive) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '{') {
+      result += text[i];
+      continue;
+    }
+    const std::size_t close = text.find('}', i);
+    if (close == std::string::npos) {
+      ADD_FAILURE() << "unclosed question in transcript: " << text.substr(i);
+      return result;
+    }
+    if (interactive) result += text.substr(i + 1, close - i - 1) + "? \n";
+    i = close;
+  }
+  return result;
 }
 
 }  // namespace rfretune::testing

@@ -89,11 +89,16 @@ struct HandlerRun {
   Bytes bytes;         // the data file afterwards
   float change_count = 0;
   int lines_read = 0;  // answer lines the handler consumed
+  // The data file as it stood each time the handler waited for an answer,
+  // so that a test can see when an edit reached the disk.
+  std::vector<Bytes> file_at_each_answer;
 };
 
 // Runs the handler over the file of that name as it stands (missing, a
 // folder, unwritable...) with the answers of `script`, and reports; `bytes`
-// holds the file afterwards, empty when it cannot be read.
+// holds the file afterwards, empty when it cannot be read. A handler that
+// keeps printing once its answers have run out (a dialogue that never ends)
+// fails the test instead of hanging it.
 HandlerRun RunHandlerOn(Handler handler, const std::string& name, const std::string& script = "",
                         bool interactive = false);
 
@@ -105,6 +110,11 @@ HandlerRun RunHandler(Handler handler, const Bytes& image, const std::string& en
 
 // Test-readable form of a console transcript: "\r\n" shown as "\n".
 std::string Lines(const std::string& output);
+
+// The transcript a dialogue should leave, written once for both console
+// modes: each question is written as {prompt}. Interactively a question
+// shows its prompt, "? " and a line end; otherwise nothing.
+std::string Transcript(const std::string& text, bool interactive);
 
 }  // namespace rfretune::testing
 

@@ -41,6 +41,8 @@ struct FamilyCase {
   const char* demo_name;
   // What is printed before a file that cannot be used is refused.
   const char* refusal_output;
+  // The whole transcript of a batch that finds nothing to move.
+  const char* nothing_moved_output;
   // A length at which the demo file's end cuts through a record that the
   // batch changes, with a byte of that record (kept as it was) and a byte
   // of the whole record before it (converted).
@@ -50,18 +52,24 @@ struct FamilyCase {
 };
 
 const FamilyCase kFamilyCases[] = {
-    {"Tk431", ".900", Kpg16dDemoFiles, "radio.900", "Processing data file for TK-431..\n", 93, 34,
-     33},
-    {"Tk941", ".910", Kpg25dDemoFiles, "radio.910", "Processing data file for TK-941..\n", 299, 298,
-     280},
-    {"Tk940", ".810", Kpg25dDemoFiles, "radio.810", "Processing data file for TK-940..\n", 299, 298,
-     280},
-    {"Kpg49d", ".DAT", DatDemoFiles, "kpg49d.dat", "", 267, 266, 241},
-    {"Kpg35d", ".DAT", DatDemoFiles, "kpg35d.dat", "", 267, 266, 239},
-    {"Tk930", ".B80", Kpg5dDemoFiles, "radio.B80", "Processing data file for TK-930..\n", 153, 152,
-     151},
-    {"Tk930Hd", ".F80", Kpg5dDemoFiles, "radio.F80", "Processing data file for TK-930HD..\n", 563,
-     562, 561},
+    {"Tk431", ".900", Kpg16dDemoFiles, "radio.900", "Processing data file for TK-431..\n",
+     "Processing data file for TK-431..\nProcess Complete\n", 93, 34, 33},
+    {"Tk941", ".910", Kpg25dDemoFiles, "radio.910", "Processing data file for TK-941..\n",
+     "Processing data file for TK-941..\nProcessing Complete. 0 Change(s) made.\n", 299, 298, 280},
+    {"Tk940", ".810", Kpg25dDemoFiles, "radio.810", "Processing data file for TK-940..\n",
+     "Processing data file for TK-940..\nProcess Complete\n", 299, 298, 280},
+    {"Kpg49d", ".DAT", DatDemoFiles, "kpg49d.dat", "",
+     "Processing data file for TK-x81 built using KPG49D..\n"
+     "Processing Complete.  0 Chanage(s) made.\n",
+     267, 266, 241},
+    {"Kpg35d", ".DAT", DatDemoFiles, "kpg35d.dat", "",
+     "Processing data file for TK-481 built using KPG35D..\n"
+     "Processing Complete. 0 Change(s) made.\n",
+     267, 266, 239},
+    {"Tk930", ".B80", Kpg5dDemoFiles, "radio.B80", "Processing data file for TK-930..\n",
+     "Processing data file for TK-930..\nProcess Complete\n", 153, 152, 151},
+    {"Tk930Hd", ".F80", Kpg5dDemoFiles, "radio.F80", "Processing data file for TK-930HD..\n",
+     "Processing data file for TK-930HD..\nProcess Complete\n", 563, 562, 561},
 };
 
 void PrintTo(const FamilyCase& family, std::ostream* out) { *out << family.name; }
@@ -85,13 +93,15 @@ class FamilyContractTest : public ::testing::TestWithParam<FamilyCase> {
   HandlerRun Batch(const Bytes& image) const {
     return RunHandler(TheHandler(), image, GetParam().ending, kBatchScript);
   }
-  // A refused run: nothing done, nothing counted, the family's first words.
+  // A refused run: nothing done, nothing counted, no answer read, the
+  // family's first words.
   void ExpectRefused(const HandlerRun& run, FileErrorKind kind) const {
     EXPECT_FALSE(run.result.completed);
     ASSERT_TRUE(run.result.file_error);
     EXPECT_EQ(run.result.file_error->kind, kind);
     EXPECT_EQ(Lines(run.output), GetParam().refusal_output);
     EXPECT_EQ(run.change_count, 0);
+    EXPECT_EQ(run.lines_read, 0);
   }
 };
 
@@ -137,6 +147,8 @@ TEST_P(FamilyContractTest, SecondBatchChangesNothing) {
   EXPECT_TRUE(again.result.completed);
   EXPECT_FALSE(again.result.file_error);
   EXPECT_EQ(again.bytes, once);
+  EXPECT_EQ(again.change_count, 0);
+  EXPECT_EQ(Lines(again.output), GetParam().nothing_moved_output);
 }
 
 // Cut anywhere, a file keeps its length, and each byte either keeps its

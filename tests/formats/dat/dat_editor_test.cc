@@ -1,10 +1,17 @@
 // Spotedit on .DAT files: whole dialogues in both console modes, the bytes
 // each accepted frequency leaves in the file, every refusal, and the end of
 // input at every question.
+#include "formats/dat/dat_editor.h"
+
 #include <gtest/gtest.h>
 
-#include "formats/dat/dat_editor.h"
+#include <string>
+#include <vector>
+
+#include "formats/dat/dat.h"
+#include "formats/dat/dat_fixtures.h"
 #include "tests/formats/dat/dat_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace rfretune {
 namespace {
@@ -12,7 +19,7 @@ namespace {
 using testing::HandlerRun;
 using testing::Lines;
 using testing::Record;
-using testing::RunDat;
+using testing::RunHandler;
 using testing::Transcript;
 
 const DatVariantDescription& k49 = kKpg49dDescription;
@@ -111,7 +118,8 @@ TEST(DatSpoteditTest, ReceiveWriteWholeDialogue) {
     for (bool interactive : {false, true}) {
       SCOPED_TRACE(std::string(s.variant->name) + (interactive ? " interactive" : ""));
       const DatImage before = EditorFile(*s.variant);
-      const HandlerRun run = RunDat(before, "E\n1\n1\nR\n927.125\n\n0\n", interactive);
+      const HandlerRun run =
+          RunHandler(DatHandler, before.Bytes(), ".DAT", "E\n1\n1\nR\n927.125\n\n0\n", interactive);
       EXPECT_TRUE(run.result.completed);
       EXPECT_EQ(Lines(run.output),
                 Transcript(Opening(s) + StartScreen(s) + kAskGroup +
@@ -136,7 +144,8 @@ TEST(DatSpoteditTest, RefusedSystemsAndGroupsChangeNothing) {
       SCOPED_TRACE(std::string(s.variant->name) + (interactive ? " interactive" : ""));
       const DatImage before = EditorFile(*s.variant);
       const HandlerRun run =
-          RunDat(before, "E\n33\n1.5\n-1\n2\n3\n4\n5\n1\n0\n241\n2.5\n1\n9\n0\n", interactive);
+          RunHandler(DatHandler, before.Bytes(), ".DAT",
+                     "E\n33\n1.5\n-1\n2\n3\n4\n5\n1\n0\n241\n2.5\n1\n9\n0\n", interactive);
       const std::string invalid_system = "Invalid system (1-32)\n" + StartScreen(s);
       EXPECT_EQ(Lines(run.output),
                 Transcript(Opening(s) + StartScreen(s) + invalid_system +  // 33
@@ -165,8 +174,8 @@ TEST(DatSpoteditTest, LastOfDuplicateGroupsTransmitAndReceiveWrites) {
     for (bool interactive : {false, true}) {
       SCOPED_TRACE(std::string(s.variant->name) + (interactive ? " interactive" : ""));
       const DatImage before = EditorFile(*s.variant);
-      const HandlerRun run = RunDat(
-          before,
+      const HandlerRun run = RunHandler(
+          DatHandler, before.Bytes(), ".DAT",
           "E\n1\n2\nx\nT\n928.0125\n901.9875\n902.12\n902.5abc\nabc\nt\n928\nr\n902.12500\nq\n\n",
           interactive);
       const std::string group2 = "910.5000";
@@ -195,68 +204,62 @@ TEST(DatSpoteditTest, LastOfDuplicateGroupsTransmitAndReceiveWrites) {
   }
 }
 
-// One reply of each verdict; every form of reply is judged in the frame's
-// own table.
-TEST(DatSpoteditTest, AcceptedRepliesAreStoredByTheirExactValue) {
-  const struct {
-    const char* reply;
-    const char* stored;
-  } cases[] = {
-      // Stored by its value, not by the position of its digits (902.2500).
-      {"902.12500", "902.1250"},
-      {"935.1250", "935.1250"},  // out of range: refused (checked below)
-  };
-  for (const auto& c : cases) {
-    const bool in_band = std::string(c.stored) != "935.1250";
-    for (const DatVariantDescription* variant : kDatVariants) {
-      for (bool interactive : {false, true}) {
-        SCOPED_TRACE(std::string(variant->name) + " '" + c.reply + "'" +
-                     (interactive ? " interactive" : ""));
-        const DatImage before = EditorFile(*variant);
-        const HandlerRun run =
-            RunDat(before, std::string("E\n1\n1\nR\n") + c.reply + "\n\n\n0\n", interactive);
-        DatImage after = before;
-        if (in_band) {
-          after.SetFrequency(1, 0, DatRole::kReceive, DatCode(*variant, c.stored));
-          SetAttribute(after, 0, DatRole::kReceive, 50);
-        }
-        EXPECT_EQ(run.bytes, after.Bytes());
-        EXPECT_EQ(run.change_count, in_band ? 1 : 0);
-        EXPECT_NE(Lines(run.output).find(std::string("Rx Freq. : ") + c.stored), std::string::npos);
-      }
-    }
-  }
-}
-
-TEST(DatSpoteditTest, RefusedRepliesWriteNothing) {
+// One reply of each verdict to either question, with the whole transcript
+// and the bytes stored; every form of reply is judged in the frame's own
+// table.
+TEST(DatSpoteditTest, ActsOnEachVerdictOfTheFrequencyReply) {
   const std::string out_of_range = "Invalid Freq. out of range. ";
   const std::string off_raster = "Invailid Freq. Not a 12.5kc step. ";
   const struct {
     const char* reply;
-    std::string message;  // empty: back to the frequency screen
+    const char* stored;   // accepted: the frequency shown and stored
+    std::string message;  // refused: shown before the question is asked again
   } cases[] = {
-      {"928.0125", out_of_range},
-      {"902.12", off_raster},
-      {"0", ""},
+      // Stored by its value, not by the position of its digits (902.2500).
+      {"902.12500", "902.1250", ""},
+      {"928.0125", nullptr, out_of_range},
+      {"902.12", nullptr, off_raster},
+      // Back to the frequency screen at once, nothing stored.
+      {"0", nullptr, ""},
   };
+  const struct {
+    const char* choice;
+    DatRole role;
+    const std::string& question;
+  } questions[] = {{"R", DatRole::kReceive, kAskRx}, {"T", DatRole::kTransmit, kAskTx}};
   for (const auto& c : cases) {
-    for (const Screens& s : kScreens) {
-      for (bool interactive : {false, true}) {
-        SCOPED_TRACE(std::string(s.variant->name) + " '" + c.reply + "'" +
-                     (interactive ? " interactive" : ""));
-        const DatImage before = EditorFile(*s.variant);
-        // A refusal asks again (the empty answer then returns to the
-        // frequency screen); a reply of value 0 returns there at once.
-        const HandlerRun run =
-            RunDat(before, std::string("E\n1\n1\nT\n") + c.reply + "\n\n\n0\n", interactive);
-        const std::string screen = FrequencyScreen(s, "1", "1", "935.1250", "896.1250");
-        const std::string after_reply = c.message.empty()
-                                            ? screen + StartScreen(s)
-                                            : c.message + kAskTx + screen + StartScreen(s);
-        EXPECT_EQ(Lines(run.output), Transcript(Opening(s) + StartScreen(s) + kAskGroup + screen +
-                                                    kAskTx + after_reply + Report("0"),
-                                                interactive));
-        EXPECT_EQ(run.bytes, before.Bytes());
+    for (const auto& q : questions) {
+      for (const Screens& s : kScreens) {
+        for (bool interactive : {false, true}) {
+          SCOPED_TRACE(std::string(s.variant->name) + " " + q.choice + " '" + c.reply + "'" +
+                       (interactive ? " interactive" : ""));
+          const DatImage before = EditorFile(*s.variant);
+          // After the reply, empty answers leave the frequency question (when
+          // refused), the frequency screen and the editor.
+          const HandlerRun run = RunHandler(
+              DatHandler, before.Bytes(), ".DAT",
+              std::string("E\n1\n1\n") + q.choice + "\n" + c.reply + "\n\n\n0\n", interactive);
+          const std::string screen = FrequencyScreen(s, "1", "1", "935.1250", "896.1250");
+          std::string after_reply;
+          DatImage after = before;
+          if (c.stored != nullptr) {
+            const bool receive = q.role == DatRole::kReceive;
+            after_reply = FrequencyScreen(s, "1", "1", receive ? c.stored : "935.1250",
+                                          receive ? "896.1250" : c.stored);
+            after.SetFrequency(1, 0, q.role, DatCode(*s.variant, c.stored));
+            SetAttribute(after, 0, q.role, 50);
+          } else if (!c.message.empty()) {
+            after_reply = c.message + q.question + screen;
+          } else {
+            after_reply = screen;
+          }
+          EXPECT_EQ(Lines(run.output), Transcript(Opening(s) + StartScreen(s) + kAskGroup + screen +
+                                                      q.question + after_reply + StartScreen(s) +
+                                                      Report(c.stored != nullptr ? "1" : "0"),
+                                                  interactive));
+          EXPECT_EQ(run.bytes, after.Bytes());
+          EXPECT_EQ(run.change_count, c.stored != nullptr ? 1 : 0);
+        }
       }
     }
   }
@@ -273,7 +276,8 @@ TEST(DatSpoteditTest, EndOfInputAtEveryQuestionEndsTheEditor) {
                      (interactive ? " interactive" : ""));
         std::string script;
         for (std::size_t k = 0; k < given; ++k) script += answers[k] + "\n";
-        const HandlerRun run = RunDat(EditorFile(*variant), script, interactive);
+        const HandlerRun run =
+            RunHandler(DatHandler, EditorFile(*variant).Bytes(), ".DAT", script, interactive);
         EXPECT_TRUE(run.result.completed);
         const std::string output = Lines(run.output);
         const std::string report = Report(given >= 5 ? "1" : "0");
@@ -289,7 +293,7 @@ TEST(DatSpoteditTest, EndOfInputAtTheGroupQuestionEndsLikeZero) {
   for (const Screens& s : kScreens) {
     for (bool interactive : {false, true}) {
       const DatImage before = EditorFile(*s.variant);
-      const HandlerRun run = RunDat(before, "E\n1\n", interactive);
+      const HandlerRun run = RunHandler(DatHandler, before.Bytes(), ".DAT", "E\n1\n", interactive);
       EXPECT_EQ(Lines(run.output),
                 Transcript(Opening(s) + StartScreen(s) + kAskGroup + Report("0"), interactive));
       EXPECT_EQ(run.bytes, before.Bytes());
@@ -306,7 +310,8 @@ TEST(DatSpoteditTest, RecordsNotWhollyInsideTheFileAreNotFound) {
                      Record(*s.variant, 2, "935.1250", "896.1250")});
     // The file ends one byte short of the last used byte of group 2.
     image.Resize(232 + 31 + DatRecordUsedSize(*s.variant) - 1);
-    const HandlerRun run = RunDat(image, "E\n1\n2\n1\n1\n\n0\n", false);
+    const HandlerRun run =
+        RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n1\n2\n1\n1\n\n0\n", false);
     EXPECT_EQ(
         Lines(run.output),
         Transcript(Opening(s) + StartScreen(s) + kAskGroup + "Group Not found. " + kAskSystem +
@@ -325,13 +330,14 @@ TEST(DatSpoteditTest, Kpg35dTrunkMarkerOutsideTheFileFindsNothing) {
   DatImage short_file = image;
   short_file.Resize(177);
   const Screens& s = kScreens[1];
-  const HandlerRun run = RunDat(short_file, "E\n32\n0\n", false);
+  const HandlerRun run = RunHandler(DatHandler, short_file.Bytes(), ".DAT", "E\n32\n0\n", false);
   EXPECT_EQ(Lines(run.output),
             Transcript(Opening(s) + StartScreen(s) + "Group Not found. " + kAskSystem + Report("0"),
                        false));
   EXPECT_EQ(run.bytes, short_file.Bytes());
   // With the marker inside the file the group is offered.
-  EXPECT_NE(Lines(RunDat(image, "E\n32\n1\n", false).output).find("Rx Freq. : 935.1250"),
+  EXPECT_NE(Lines(RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n32\n1\n", false).output)
+                .find("Rx Freq. : 935.1250"),
             std::string::npos);
 }
 

@@ -1,25 +1,23 @@
-// The .DAT handler: recognition, the batch of both variants over whole
-// files, and the refusals of files it cannot use.
+// The .DAT handler: recognition and the batch of both variants over whole
+// files.
+#include "formats/dat/dat.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <set>
 
-#include "formats/dat/dat.h"
+#include "formats/dat/dat_fixtures.h"
+#include "formats/dat/dat_layout.h"
 #include "tests/formats/dat/dat_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace rfretune {
 namespace {
 
-using testing::FileExists;
 using testing::HandlerRun;
 using testing::Lines;
 using testing::Record;
-using testing::RunDat;
 using testing::RunHandler;
-using testing::ScriptedConsole;
-using testing::TempDir;
 using testing::Transcript;
 
 const DatVariantDescription& k49 = kKpg49dDescription;
@@ -77,7 +75,7 @@ TEST(DatBatchTest, OneRecordWholeFile) {
         OneRecord(*c.variant, c.receive, c.transmit, c.receive_attribute, c.transmit_attribute);
     const DatImage after = OneRecord(*c.variant, c.receive_after, c.transmit_after,
                                      c.receive_attribute_after, c.transmit_attribute_after);
-    const HandlerRun run = RunDat(before, "", false);
+    const HandlerRun run = RunHandler(DatHandler, before.Bytes(), ".DAT", "", false);
     EXPECT_TRUE(run.result.completed);
     EXPECT_EQ(run.bytes, after.Bytes());
     EXPECT_EQ(run.change_count, c.changes);
@@ -139,25 +137,14 @@ TEST(DatBatchTest, EveryRecordOfEveryPresentSystemAndTheReportInBothModes) {
     for (bool interactive : {false, true}) {
       SCOPED_TRACE(std::string(c.variant->name) + (interactive ? " interactive" : ""));
       const ManySystems files = BuildManySystems(*c.variant);
-      const HandlerRun run = RunDat(files.before, "\n", interactive);
+      const HandlerRun run =
+          RunHandler(DatHandler, files.before.Bytes(), ".DAT", "\n", interactive);
       EXPECT_TRUE(run.result.completed);
       EXPECT_EQ(run.bytes, files.after.Bytes());
       EXPECT_EQ(run.change_count, 9);
       EXPECT_EQ(Lines(run.output), Transcript(c.transcript, interactive));
       EXPECT_EQ(run.lines_read, 1);
     }
-  }
-}
-
-TEST(DatBatchTest, SecondBatchChangesNothing) {
-  for (const DatVariantDescription* variant : kDatVariants) {
-    SCOPED_TRACE(variant->name);
-    const ManySystems files = BuildManySystems(*variant);
-    const HandlerRun first = RunDat(files.before, "", false);
-    const HandlerRun second = RunHandler(DatHandler, first.bytes, ".dat", "", false);
-    EXPECT_EQ(second.bytes, first.bytes);
-    EXPECT_EQ(second.change_count, 0);
-    EXPECT_NE(Lines(second.output).find(" 0 Ch"), std::string::npos) << second.output;
   }
 }
 
@@ -170,7 +157,7 @@ TEST(DatBatchTest, Kpg35dNeverWritesTheBytesWhereKpg49dKeepsAttributes) {
   DatImage expected = image;
   expected.SetFrequency(1, 0, DatRole::kReceive, DatCode(k35, "927.0000"))
       .SetFrequency(1, 0, DatRole::kTransmit, DatCode(k35, "902.0000"));
-  const HandlerRun run = RunDat(image, "", false);
+  const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "", false);
   EXPECT_EQ(run.bytes, expected.Bytes());
   EXPECT_EQ(run.change_count, 2);
 }
@@ -189,7 +176,7 @@ TEST(DatBatchTest, AllSystemsAbsentLeavesTheFileAsItWas) {
   };
   for (const auto& c : cases) {
     const DatImage image(*c.variant, 300);
-    const HandlerRun run = RunDat(image, "", false);
+    const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "", false);
     EXPECT_TRUE(run.result.completed);
     EXPECT_EQ(run.bytes, image.Bytes());
     EXPECT_EQ(Lines(run.output), c.output);
@@ -215,7 +202,7 @@ TEST(DatBatchTest, RecordsNotWhollyInsideTheFileAreLeftAlone) {
       expected.SetByte(DatAttributeOffset(200, DatRole::kReceive), 50)
           .SetByte(DatAttributeOffset(200, DatRole::kTransmit), 50);
     }
-    const HandlerRun run = RunDat(image, "", false);
+    const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "", false);
     EXPECT_EQ(run.bytes, expected.Bytes());
     EXPECT_EQ(run.change_count, 2);
   }
@@ -228,11 +215,11 @@ TEST(DatBatchTest, GroupCountOutsideTheFileMeansNoRecords) {
   image.AddSystem(32, 100, {Record(k35, 1, "935.0000", "896.0000")});
   DatImage short_file = image;
   short_file.Resize(145);
-  const HandlerRun run = RunDat(short_file, "", false);
+  const HandlerRun run = RunHandler(DatHandler, short_file.Bytes(), ".DAT", "", false);
   EXPECT_EQ(run.bytes, short_file.Bytes());
   EXPECT_EQ(run.change_count, 0);
   image.Resize(146);  // now the count is inside and the record is found
-  EXPECT_EQ(RunDat(image, "", false).change_count, 2);
+  EXPECT_EQ(RunHandler(DatHandler, image.Bytes(), ".DAT", "", false).change_count, 2);
 }
 
 // The fuzzer's find, kept in its seed corpus: a garbled KPG35D file whose
@@ -283,7 +270,7 @@ TEST(DatHandlerTest, FileOfNeitherVariantIsNotSupportedAndUntouched) {
     for (bool interactive : {false, true}) {
       DatImage image(k49, c.size);
       image.SetByte(3, c.third).SetByte(4, c.fourth);
-      const HandlerRun run = RunDat(image, "E\n1\n", interactive);
+      const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n1\n", interactive);
       EXPECT_FALSE(run.result.completed);
       EXPECT_FALSE(run.result.file_error.has_value());
       EXPECT_EQ(Lines(run.output), "File not supported...\n");
@@ -293,51 +280,9 @@ TEST(DatHandlerTest, FileOfNeitherVariantIsNotSupportedAndUntouched) {
   }
 }
 
-TEST(DatHandlerTest, MissingFileIsReportedAndNotCreated) {
-  TempDir dir;
-  const std::string name = dir.Path() + "/absent.DAT";
-  ScriptedConsole scripted("\n", false);
-  float change_count = 0;
-  DataFile data_file;
-  HandlerContext context{scripted.console, name, change_count, data_file};
-  const HandlerResult result = DatHandler(context);
-  EXPECT_FALSE(result.completed);
-  ASSERT_TRUE(result.file_error.has_value());
-  EXPECT_EQ(result.file_error->kind, FileErrorKind::kNotFound);
-  EXPECT_EQ(scripted.Output(), "");
-  EXPECT_FALSE(FileExists(name));
-}
-
-TEST(DatHandlerTest, FolderIsRefused) {
-  TempDir dir;
-  const std::string name = dir.Path() + "/folder.dat";
-  ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
-  ScriptedConsole scripted("\n", false);
-  float change_count = 0;
-  DataFile data_file;
-  HandlerContext context{scripted.console, name, change_count, data_file};
-  const HandlerResult result = DatHandler(context);
-  ASSERT_TRUE(result.file_error.has_value());
-  EXPECT_EQ(result.file_error->kind, FileErrorKind::kCannotOpen);
-  EXPECT_EQ(scripted.Output(), "");
-}
-
-TEST(DatHandlerTest, UnwritableFileIsRefusedUntouched) {
-  const DatImage image = BuildManySystems(k49).before;
-  TempDir dir;
-  const std::string name = dir.Write("radio.dat", image.Bytes());
-  testing::UnwritableFile locked(name);
-  if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-  ScriptedConsole scripted("\n", false);
-  float change_count = 0;
-  DataFile data_file;
-  HandlerContext context{scripted.console, name, change_count, data_file};
-  const HandlerResult result = DatHandler(context);
-  ASSERT_TRUE(result.file_error.has_value());
-  EXPECT_EQ(result.file_error->kind, FileErrorKind::kCannotWrite);
-  EXPECT_EQ(scripted.Output(), "");
-  EXPECT_EQ(testing::ReadFileBytes(name), image.Bytes());
-}
+// A missing file, a folder, an unwritable file and a second batch are
+// handled as in every family: see the cross-family table in
+// tests/formats/core/contract_test.cc.
 
 TEST(DatHandlerTest, OnlyExactlyEEntersSpotedit) {
   const struct {
@@ -348,7 +293,8 @@ TEST(DatHandlerTest, OnlyExactlyEEntersSpotedit) {
   for (const auto& c : cases) {
     for (const DatVariantDescription* variant : kDatVariants) {
       const DatImage image(*variant, 300);
-      const HandlerRun run = RunDat(image, std::string(c.answer) + "\n0\n", false);
+      const HandlerRun run =
+          RunHandler(DatHandler, image.Bytes(), ".DAT", std::string(c.answer) + "\n0\n", false);
       const std::string output = Lines(run.output);
       const bool editor = output.find("RFRETUNE-Spotedit") != std::string::npos;
       EXPECT_EQ(editor, c.spotedit) << "answer '" << c.answer << "'";
@@ -372,9 +318,6 @@ TEST(DatDemoFilesTest, OneFileOfEachVariantThatTheBatchConverts) {
     EXPECT_TRUE(first.result.completed);
     EXPECT_EQ(Lines(first.output).rfind(expected[k].variant->processing_line, 0), 0u);
     EXPECT_EQ(first.change_count, 14);
-    const HandlerRun second = RunHandler(DatHandler, first.bytes, ".dat", "", false);
-    EXPECT_EQ(second.change_count, 0);
-    EXPECT_EQ(second.bytes, first.bytes);
   }
 }
 

@@ -1,36 +1,15 @@
-// Helpers shared by the .DAT handler tests.
+// Shorthand shared by the .DAT handler and editor tests.
 #ifndef RFRETUNE_TESTS_FORMATS_DAT_DAT_TEST_SUPPORT_H_
 #define RFRETUNE_TESTS_FORMATS_DAT_DAT_TEST_SUPPORT_H_
 
-#include <string>
+#include <cstdint>
+#include <string_view>
 
-#include "formats/dat/dat.h"
 #include "formats/dat/dat_fixtures.h"
-#include "tests/support/test_support.h"
 
 namespace rfretune::testing {
 
-// The console transcript a dialogue should leave, written once for both
-// console modes: each question is written as {prompt}. Interactively a
-// question shows its prompt, "? " and a line end; otherwise nothing.
-inline std::string Transcript(const std::string& text, bool interactive) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '{') {
-      result += text[i];
-      continue;
-    }
-    const std::size_t close = text.find('}', i);
-    if (interactive) result += text.substr(i + 1, close - i - 1) + "? \n";
-    i = close;
-  }
-  return result;
-}
-
-inline HandlerRun RunDat(const DatImage& image, const std::string& script, bool interactive) {
-  return RunHandler(DatHandler, image.Bytes(), ".DAT", script, interactive);
-}
-
+// A record of the builder from frequency texts, attributes 50 unless given.
 inline DatRecordSpec Record(const DatVariantDescription& variant, std::uint8_t group,
                             std::string_view receive, std::string_view transmit,
                             std::uint8_t receive_attribute = kDatAttributeAfter,

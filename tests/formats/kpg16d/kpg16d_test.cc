@@ -219,14 +219,6 @@ TEST(Tk431HandlerTest, ConvertsInUseBlocksAndKeepsEveryOtherByte) {
   EXPECT_EQ(run.bytes, FileImage(true));
 }
 
-TEST(Tk431HandlerTest, SecondRunChangesNothing) {
-  const Bytes once = RunHandler(Tk431Handler, FileImage(false), ".900").bytes;
-  ASSERT_EQ(once, FileImage(true));
-  const testing::HandlerRun again = RunHandler(Tk431Handler, once, ".900");
-  EXPECT_EQ(Lines(again.output), kCompletedDialogue);
-  EXPECT_EQ(again.bytes, once);
-}
-
 // A file cut short: every slot holds 6721 with both flags. The slots that lie
 // wholly inside the file, counted from block 0 slot 1 on, are converted; a
 // slot that the end cuts through (code or flag byte past it) keeps its bytes,
@@ -269,8 +261,9 @@ TEST(Tk431HandlerTest, ShortFileKeepsItsLengthAndTheSlotItCutsThrough) {
   }
 }
 
-// A missing file, a folder and an unwritable file are refused as in every
-// family: see the cross-family table in tests/formats/core/contract_test.cc.
+// A missing file, a folder, an unwritable file and a second batch are
+// handled as in every family: see the cross-family table in
+// tests/formats/core/contract_test.cc.
 
 // ---------------------------------------------------------------------------
 // The demo file.

@@ -1,15 +1,14 @@
 // Whole Spotedit dialogues through Tk941Handler, driven from scripts of typed
 // lines, in both console modes, with the file compared byte for byte.
+#include "formats/kpg25d/kpg25d_editor.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg25d/kpg25d_editor.h"
 #include "formats/kpg25d/kpg25d_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -18,64 +17,43 @@ namespace {
 
 using testing::Bytes;
 using testing::Lines;
-using testing::ReadFileBytes;
 using testing::RunHandler;
-using testing::StringInput;
-using testing::TempDir;
+using testing::Transcript;
 
-// A piece of a transcript: printed text, or a question, which shows as its
-// prompt and "? " and a line end in interactive mode only.
-struct Piece {
-  std::string text;
-  bool question = false;
-};
-
-Piece Say(std::string text) { return {std::move(text), false}; }
-Piece Ask(std::string prompt) { return {std::move(prompt), true}; }
-
-const Piece kModeQuestion = Ask("To enter Spotedit mode enter E, For Normal batch Hit Enter.");
-const Piece kSystemQuestion = Ask("Input a System number (1-32) or 0 to Quit");
-const Piece kGroupQuestion = Ask("Input a Group number");
-const Piece kFrequencyQuestion = Ask("Enter Freq: (902-928mhz) / 0 to Quit:");
-const Piece kTitle =
-    Say("\n"
-        "          RFRETUNE-Spotedit (TK-941) KPG25D data file. \n"
-        "          -----------------------------------------  \n"
-        "\n");
-const Piece kInvalidSystem = Say("Invalid system (1-32)\n");
-const Piece kNotValidSystem = Say("Not a valid system! ");
-const Piece kGroupNotFound = Say("Group Not found. ");
-const Piece kTrunked = Say("Trunked System detected. ");
-const Piece kInvalidGroup = Say("Invalid Group Number. ");
-const Piece kOutOfRange = Say("Invalid Freq. out of range. ");
-const Piece kNotOnStep = Say("Invailid Freq. Not a 12.5kc step. ");
+// The screens' texts, written out here so that they are checked letter by
+// letter; questions are written as {prompt} (see Transcript).
+const std::string kModeQuestion = "{To enter Spotedit mode enter E, For Normal batch Hit Enter.}";
+const std::string kSystemQuestion = "{Input a System number (1-32) or 0 to Quit}";
+const std::string kGroupQuestion = "{Input a Group number}";
+const std::string kFrequencyQuestion = "{Enter Freq: (902-928mhz) / 0 to Quit:}";
+const std::string kTitle =
+    "\n"
+    "          RFRETUNE-Spotedit (TK-941) KPG25D data file. \n"
+    "          -----------------------------------------  \n"
+    "\n";
+const std::string kInvalidSystem = "Invalid system (1-32)\n";
+const std::string kNotValidSystem = "Not a valid system! ";
+const std::string kGroupNotFound = "Group Not found. ";
+const std::string kTrunked = "Trunked System detected. ";
+const std::string kInvalidGroup = "Invalid Group Number. ";
+const std::string kOutOfRange = "Invalid Freq. out of range. ";
+const std::string kNotOnStep = "Invailid Freq. Not a 12.5kc step. ";
 
 // The group screen: the title, then the group's frequency and talk-around.
-Piece Info(const std::string& system, const std::string& group, const std::string& frequency,
-           char talk_around) {
-  return Say(kTitle.text + "        Current Freq. info for System -" + system + "  Group -" +
-             group + "\n\n          Freq. : " + frequency +
-             " Mhz.     Talk Around = " + talk_around + "\n\n");
+std::string Info(const std::string& system, const std::string& group, const std::string& frequency,
+                 char talk_around) {
+  return kTitle + "        Current Freq. info for System -" + system + "  Group -" + group +
+         "\n\n          Freq. : " + frequency + " Mhz.     Talk Around = " + talk_around + "\n\n";
 }
 
-std::string Render(const std::vector<Piece>& pieces, bool interactive) {
-  std::string text;
-  for (const Piece& piece : pieces) {
-    if (!piece.question) {
-      text += piece.text;
-    } else if (interactive) {
-      text += piece.text + "? \n";
-    }
-  }
-  return text;
-}
-
-// The whole run of Tk941Handler around the editor's own transcript.
-std::string HandlerTranscript(const std::vector<Piece>& editor, int changes, bool interactive) {
-  std::vector<Piece> pieces = {Say("Processing data file for TK-941..\n"), kModeQuestion, kTitle};
-  pieces.insert(pieces.end(), editor.begin(), editor.end());
-  pieces.push_back(Say("Processing Complete. " + std::to_string(changes) + " Change(s) made.\n"));
-  return Render(pieces, interactive);
+// The whole run of Tk941Handler around the editor's own transcript, given
+// screen by screen.
+std::string HandlerTranscript(const std::vector<std::string>& editor, int changes,
+                              bool interactive) {
+  std::string text = "Processing data file for TK-941..\n" + kModeQuestion + kTitle;
+  for (const std::string& screen : editor) text += screen;
+  return Transcript(text + "Processing Complete. " + std::to_string(changes) + " Change(s) made.\n",
+                    interactive);
 }
 
 // Record offsets of system 1: 278 (group 1), 297 (2), 316 (5), 335 (5),
@@ -110,7 +88,7 @@ struct Change {
 struct DialogueCase {
   const char* name;
   const char* script;  // the answers after "E"
-  std::vector<Piece> editor;
+  std::vector<std::string> editor;
   std::vector<Change> changes;  // the records as they end up
   int writes = 0;
 };
@@ -223,8 +201,8 @@ TEST(Kpg25dSpotedit, ActsOnEachVerdictOfTheFrequencyReply) {
   for (const ReplyCase& c : cases) {
     for (bool interactive : {true, false}) {
       SCOPED_TRACE(std::string("reply \"") + c.reply + "\"" + (interactive ? " interactive" : ""));
-      std::vector<Piece> editor = {kSystemQuestion, kGroupQuestion,
-                                   Info(" 1", " 1", " 902.0000", 'N'), kFrequencyQuestion};
+      std::vector<std::string> editor = {kSystemQuestion, kGroupQuestion,
+                                         Info(" 1", " 1", " 902.0000", 'N'), kFrequencyQuestion};
       Kpg25dImage expected = EditorFixture();
       int count = 0;
       switch (c.outcome) {
@@ -256,52 +234,6 @@ TEST(Kpg25dSpotedit, ActsOnEachVerdictOfTheFrequencyReply) {
   }
 }
 
-// A console sink that refuses to grow past a size no finished dialogue
-// reaches, so an editor that loops at the end of input fails instead of
-// hanging, and that can look at the file each time an answer is awaited.
-class WatchedOutput : public OutputSink {
- public:
-  explicit WatchedOutput(std::function<void()> on_answer_awaited)
-      : on_answer_awaited_(std::move(on_answer_awaited)) {}
-  void Write(std::string_view text) override {
-    text_ += text;
-    if (text_.size() > 100000) throw std::length_error("the dialogue does not end");
-  }
-  void Flush() override {
-    if (on_answer_awaited_) on_answer_awaited_();
-  }
-  const std::string& Text() const { return text_; }
-
- private:
-  std::function<void()> on_answer_awaited_;
-  std::string text_;
-};
-
-struct WatchedRun {
-  HandlerResult result;
-  std::string output;
-  float change_count = 0;
-  std::vector<Bytes> file_at_each_answer;
-};
-
-WatchedRun RunWatched(const Bytes& image, const std::string& script, bool interactive) {
-  TempDir dir;
-  const std::string name = dir.Write("data.910", image);
-  WatchedRun run;
-  StringInput input(script);
-  WatchedOutput output([&] { run.file_at_each_answer.push_back(ReadFileBytes(name)); });
-  Console console(input, output, ConsoleOptions{interactive, false, 80, 0});
-  DataFile data_file;
-  HandlerContext context{console, name, run.change_count, data_file};
-  try {
-    run.result = Tk941Handler(context);
-  } catch (const std::length_error& error) {
-    ADD_FAILURE() << error.what();
-  }
-  run.output = output.Text();
-  return run;
-}
-
 TEST(Kpg25dSpotedit, EndsWhenInputEndsAtAnyQuestion) {
   const struct {
     const char* script;
@@ -324,7 +256,8 @@ TEST(Kpg25dSpotedit, EndsWhenInputEndsAtAnyQuestion) {
     for (bool interactive : {true, false}) {
       SCOPED_TRACE(std::string("script \"") + c.script + "\"" +
                    (interactive ? " interactive" : ""));
-      const WatchedRun run = RunWatched(EditorFixture().Bytes(), c.script, interactive);
+      const auto run =
+          RunHandler(Tk941Handler, EditorFixture().Bytes(), ".910", c.script, interactive);
       EXPECT_TRUE(run.result.completed);
       EXPECT_EQ(run.change_count, c.changes);
       const std::string report =
@@ -337,7 +270,7 @@ TEST(Kpg25dSpotedit, EndsWhenInputEndsAtAnyQuestion) {
 }
 
 TEST(Kpg25dSpotedit, EndOfInputAtTheGroupQuestionEndsTheEditorAtOnce) {
-  const WatchedRun run = RunWatched(EditorFixture().Bytes(), "E\n1", true);
+  const auto run = RunHandler(Tk941Handler, EditorFixture().Bytes(), ".910", "E\n1", true);
   EXPECT_EQ(Lines(run.output),
             HandlerTranscript({kSystemQuestion, kGroupQuestion}, 0, /*interactive=*/true));
 }
@@ -348,7 +281,7 @@ TEST(Kpg25dSpotedit, AcceptedFrequencyIsInTheFileBeforeTheNextQuestion) {
   for (bool interactive : {true, false}) {
     SCOPED_TRACE(interactive);
     // Answers awaited: mode, system, group, frequency, frequency, system.
-    const WatchedRun run = RunWatched(before, "E\n1\n1\n920.1\n0\n0", interactive);
+    const auto run = RunHandler(Tk941Handler, before, ".910", "E\n1\n1\n920.1\n0\n0", interactive);
     ASSERT_EQ(run.file_at_each_answer.size(), 6u);
     EXPECT_EQ(run.file_at_each_answer[3], before);
     EXPECT_EQ(run.file_at_each_answer[4], after);

@@ -1,23 +1,21 @@
+#include "formats/kpg25d/kpg25d.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "formats/kpg25d/kpg25d.h"
 #include "formats/kpg25d/kpg25d_fixtures.h"
+#include "formats/kpg25d/kpg25d_layout.h"
 #include "formats/kpg25d/kpg25d_rules.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
 namespace {
 
-using testing::Bytes;
-using testing::FileExists;
 using testing::Lines;
 using testing::RunHandler;
-using testing::ScriptedConsole;
-using testing::TempDir;
 
 struct RuleCase {
   const char* what;
@@ -226,52 +224,9 @@ TEST(Tk940Handler, BatchMoves851To870UpWithoutCountingOrAsking) {
   }
 }
 
-TEST(Kpg25dHandlers, RefuseAFileTheyCannotUseAndCreateNothing) {
-  const struct {
-    Handler handler;
-    const char* first_line;
-  } handlers[] = {
-      {Tk941Handler, "Processing data file for TK-941..\n"},
-      {Tk940Handler, "Processing data file for TK-940..\n"},
-  };
-  for (const auto& h : handlers) {
-    TempDir dir;
-    const std::string missing = dir.Path() + "/missing.910";
-    for (const auto& [name, kind] : {std::pair{missing, FileErrorKind::kNotFound},
-                                     std::pair{dir.Path(), FileErrorKind::kCannotOpen}}) {
-      SCOPED_TRACE(name);
-      ScriptedConsole scripted("E\n1\n", true);
-      float change_count = 0;
-      DataFile data_file;
-      HandlerContext context{scripted.console, name, change_count, data_file};
-      const HandlerResult result = h.handler(context);
-      EXPECT_FALSE(result.completed);
-      ASSERT_TRUE(result.file_error.has_value());
-      EXPECT_EQ(result.file_error->kind, kind);
-      EXPECT_EQ(Lines(scripted.Output()), h.first_line);
-      EXPECT_EQ(scripted.input.LinesRead(), 0);
-    }
-    EXPECT_FALSE(FileExists(missing));
-  }
-}
-
-TEST(Kpg25dHandlers, RefuseAReadOnlyFileUntouched) {
-  TempDir dir;
-  const std::string name = dir.Write("locked.910", BatchFixture().Bytes());
-  testing::UnwritableFile locked(name);
-  if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-  for (Handler handler : {Tk941Handler, Tk940Handler}) {
-    ScriptedConsole scripted("", false);
-    float change_count = 0;
-    DataFile data_file;
-    HandlerContext context{scripted.console, name, change_count, data_file};
-    const HandlerResult result = handler(context);
-    ASSERT_TRUE(result.file_error.has_value());
-    EXPECT_EQ(result.file_error->kind, FileErrorKind::kCannotWrite);
-    EXPECT_EQ(change_count, 0);
-    EXPECT_EQ(testing::ReadFileBytes(name), BatchFixture().Bytes());
-  }
-}
+// A missing file, a folder, an unwritable file and a second batch are
+// handled as in every family: see the cross-family table in
+// tests/formats/core/contract_test.cc.
 
 TEST(Kpg25dDemoFiles, ConvertAsTheirCommentsSay) {
   const std::vector<DemoFile> demos = Kpg25dDemoFiles();
@@ -279,37 +234,41 @@ TEST(Kpg25dDemoFiles, ConvertAsTheirCommentsSay) {
   EXPECT_EQ(demos[0].name, "radio.910");
   EXPECT_EQ(demos[1].name, "radio.810");
 
+  // The record at `offset` of `image` with a new code and flags, written
+  // where the layout places them.
+  auto move = [](ByteImage& image, std::int64_t offset, int code, std::uint8_t flags) {
+    WriteKpg25dRecord(
+        image, offset,
+        {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8), flags});
+  };
+
   // System 1 at 278, system 4 at 520; system 3 at 460 is trunked.
-  Bytes want910 = demos[0].bytes;
+  ByteImage want910(demos[0].bytes);
   const struct {
     std::int64_t offset;
     int code;
-    int flags;
+    std::uint8_t flags;
   } moves910[] = {
       {278, 38849, 0x00}, {297, 36927, 0x04}, {316, 38208, 0x02}, {335, 38320, 0x00},
       {354, 38768, 0x04}, {373, 37007, 0x04}, {520, 37408, 0x04},
   };
-  for (const auto& m : moves910) {
-    want910[m.offset + 1] = m.code & 0xFF;
-    want910[m.offset + 2] = m.code >> 8;
-    want910[m.offset + 9] = m.flags;
-  }
+  for (const auto& m : moves910) move(want910, m.offset, m.code, m.flags);
   const auto run910 = RunHandler(Tk941Handler, demos[0].bytes, ".910", "");
-  EXPECT_EQ(run910.bytes, want910);
+  EXPECT_EQ(run910.bytes, want910.Bytes());
   EXPECT_EQ(Lines(run910.output),
             "Processing data file for TK-941..\nProcessing Complete. 7 Change(s) made.\n");
 
-  Bytes want810 = demos[1].bytes;
+  // The TK-940 keeps the flags.
+  ByteImage want810(demos[1].bytes);
   const struct {
     std::int64_t offset;
     int code;
   } moves810[] = {{278, 36848}, {297, 36849}, {316, 37567},
                   {335, 38128}, {354, 38943}, {520, 37168}};
   for (const auto& m : moves810) {
-    want810[m.offset + 1] = m.code & 0xFF;
-    want810[m.offset + 2] = m.code >> 8;
+    move(want810, m.offset, m.code, ReadKpg25dRecord(want810, m.offset).flags);
   }
-  EXPECT_EQ(RunHandler(Tk940Handler, demos[1].bytes, ".810", "").bytes, want810);
+  EXPECT_EQ(RunHandler(Tk940Handler, demos[1].bytes, ".810", "").bytes, want810.Bytes());
 }
 
 }  // namespace

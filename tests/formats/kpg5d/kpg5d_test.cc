@@ -204,14 +204,6 @@ TEST_P(Kpg5dHandlerTest, ConvertsEveryRangeCodeAndKeepsEveryOtherByte) {
   EXPECT_EQ(run.bytes, FileImage(Layout(), true));
 }
 
-TEST_P(Kpg5dHandlerTest, SecondRunChangesNothing) {
-  const Bytes once = Run(FileImage(Layout(), false)).bytes;
-  ASSERT_EQ(once, FileImage(Layout(), true));
-  const testing::HandlerRun again = Run(once);
-  EXPECT_EQ(Lines(again.output), GetParam().dialogue);
-  EXPECT_EQ(again.bytes, once);
-}
-
 // A file cut short: every code holds 31713. The file ends `kept_bytes` bytes
 // into the code at (record, index): the codes before it are converted, that
 // code only when both its bytes are inside, and the file keeps its length.
@@ -261,8 +253,9 @@ TEST_P(Kpg5dHandlerTest, ShortFileKeepsItsLengthAndTheCodeItCutsThrough) {
   EXPECT_EQ(empty.bytes, Bytes{});
 }
 
-// A missing file, a folder and an unwritable file are refused as in every
-// family: see the cross-family table in tests/formats/core/contract_test.cc.
+// A missing file, a folder, an unwritable file and a second batch are
+// handled as in every family: see the cross-family table in
+// tests/formats/core/contract_test.cc.
 
 TEST_P(Kpg5dHandlerTest, DemoFileHoldsBothRangesAndConverts) {
   const std::vector<DemoFile> demos = Kpg5dDemoFiles();
