@@ -1,0 +1,131 @@
+// The command line: which options are taken, which mistakes are refused
+// with status 2 before anything is opened, and how the name is formed.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/test_support.h"
+
+namespace rfretune {
+namespace {
+
+using testing::Bytes;
+using testing::Finished;
+using testing::ReadFileBytes;
+using testing::RunPiped;
+using testing::TempDir;
+
+struct OptionCase {
+  std::vector<std::string> arguments;
+  // For a command line that is taken: the options and the name it gives.
+  bool list = false, dry_run = false, csv = false, backup = true, help = false;
+  std::string name;
+  // For a mistake: the problem reported.
+  std::string problem;
+};
+
+TEST(OptionsTest, CommandLinesAndWhatTheyMean) {
+  const OptionCase cases[] = {
+      {{}, false, false, false, true, false, "", ""},
+      {{"my", "radio.900"}, false, false, false, true, false, "my radio.900", ""},
+      {{"--list", "radio.910"}, true, false, false, true, false, "radio.910", ""},
+      {{"-n", "--csv", "radio.DAT"}, false, true, true, true, false, "radio.DAT", ""},
+      {{"--dry-run", "a", "b.810"}, false, true, false, true, false, "a b.810", ""},
+      {{"--no-backup", "radio.910"}, false, false, false, false, false, "radio.910", ""},
+      // No name: the name question is asked as without options.
+      {{"--no-backup"}, false, false, false, false, false, "", ""},
+      {{"--", "-x.900"}, false, false, false, true, false, "-x.900", ""},
+      {{"--list", "--", "--csv.910"}, true, false, false, true, false, "--csv.910", ""},
+      // After --, words spelled like options belong to the name.
+      {{"--", "a", "--list"}, false, false, false, true, false, "a --list", ""},
+      // A dash inside the name after its first word is a word of it.
+      {{"my", "-radio.900"}, false, false, false, true, false, "my -radio.900", ""},
+      {{"-h", "whatever"}, false, false, false, true, true, "whatever", ""},
+      {{"--bogus", "radio.910"}, {}, {}, {}, {}, {}, "", "unknown option '--bogus'"},
+      {{"-"}, {}, {}, {}, {}, {}, "", "unknown option '-'"},
+      {{"--csv", "radio.910"}, {}, {}, {}, {}, {}, "", "--csv goes with --list or --dry-run"},
+      {{"--list", "-n", "radio.910"},
+       {},
+       {},
+       {},
+       {},
+       {},
+       "",
+       "--list and --dry-run cannot be used together"},
+      {{"--list"}, {}, {}, {}, {}, {}, "", "--list needs a file name"},
+      {{"-n", "--csv"}, {}, {}, {}, {}, {}, "", "--dry-run needs a file name"},
+      {{"radio.910", "--list"},
+       {},
+       {},
+       {},
+       {},
+       {},
+       "",
+       "option '--list' must come before the file name (use -- before a name that holds it)"},
+      {{"my", "radio.910", "--no-backup"},
+       {},
+       {},
+       {},
+       {},
+       {},
+       "",
+       "option '--no-backup' must come before the file name (use -- before a name that holds "
+       "it)"},
+  };
+  for (const OptionCase& c : cases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += "[" + argument + "]";
+    SCOPED_TRACE(line);
+    const auto parsed = ParseOptions(c.arguments);
+    if (!c.problem.empty()) {
+      ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+      EXPECT_EQ(std::get<UsageError>(parsed).problem, c.problem);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+    const Options& options = std::get<Options>(parsed);
+    EXPECT_EQ(options.list, c.list);
+    EXPECT_EQ(options.dry_run, c.dry_run);
+    EXPECT_EQ(options.csv, c.csv);
+    EXPECT_EQ(options.backup, c.backup);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.data_file_name, c.name);
+  }
+}
+
+TEST(OptionsTest, UsageErrorsEndWithStatusTwoAndTouchNothing) {
+  TempDir dir;
+  const Bytes demo = ReadFileBytes(RFRETUNE_DEMO_DIR "/radio.910");
+  const std::string name = dir.Write("radio.910", demo);
+  const std::vector<std::vector<std::string>> lines = {
+      {"--csv", name}, {name, "--dry-run"}, {"--list", "--dry-run", name}, {"--frobnicate", name}};
+  for (const auto& arguments : lines) {
+    const Finished run = RunPiped(arguments, "E\n1\n1\n920.1\n0\n");
+    EXPECT_EQ(run.status, 2) << arguments[0];
+    EXPECT_EQ(run.output, "") << arguments[0];
+    // One line, naming the problem and where to read more.
+    EXPECT_EQ(run.errors.rfind("rfretune: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("(see rfretune --help)\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_EQ(ReadFileBytes(name), demo);
+    EXPECT_FALSE(testing::FileExists(name + ".bak"));
+  }
+}
+
+TEST(OptionsTest, HelpDescribesEveryOptionAndTheExitStatuses) {
+  const Finished run = RunPiped({"--help"}, "");
+  EXPECT_EQ(run.status, 0);
+  for (const char* text :
+       {"--list", "--dry-run", "-n,", "--csv", "--no-backup", "--help", "--version", "  --  ",
+        "FILE.bak", "Exit status", "  0  ", "  1  ", "  2  "}) {
+    EXPECT_NE(run.output.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace rfretune
