@@ -251,11 +251,13 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
     std::string line = record.location + ":";
     for (const ListedField& field : record.fields) {
       if (&field != &record.fields.front()) line += ",";
-      line += " " + std::string(FieldName(field.kind)) + " " +
-              ValueText(field, ReadField(field, FieldBytes(bytes, field)), true);
+      line.append(" ").append(FieldName(field.kind)).append(" ");
+      line += ValueText(field, ReadField(field, FieldBytes(bytes, field)), true);
     }
-    if (!record.state.empty())
-      line += record.fields.empty() ? " " + record.state : " [" + record.state + "]";
+    if (!record.state.empty()) {
+      line.append(record.fields.empty() ? " " : " [").append(record.state);
+      if (!record.fields.empty()) line += "]";
+    }
     text += line + std::string(kLineEnd);
   }
   return text;
