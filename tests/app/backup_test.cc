@@ -17,6 +17,7 @@ namespace rfretune {
 namespace {
 
 using testing::Bytes;
+using testing::DemoBytes;
 using testing::Finished;
 using testing::Launch;
 using testing::ReadFileBytes;
@@ -25,10 +26,6 @@ using testing::RunPiped;
 using testing::TempDir;
 
 constexpr const char* kEditOnce = "E\n1\n1\n920.1\n0\n";
-
-Bytes Demo(const std::string& name) {
-  return ReadFileBytes(std::string(RFRETUNE_DEMO_DIR "/") + name);
-}
 
 std::set<std::string> FolderNames(const TempDir& dir) {
   std::set<std::string> names;
@@ -51,7 +48,7 @@ TEST(BackupTest, SavedOnceBeforeTheFirstChangeWithTheOriginalBytes) {
   for (const auto& run : runs) {
     SCOPED_TRACE(std::string(run.demo) + " answering " + run.answers);
     TempDir dir;
-    const Bytes original = Demo(run.demo);
+    const Bytes original = DemoBytes(run.demo);
     const std::string name = dir.Write(run.demo, original);
     const Finished done = RunPiped({name}, run.answers);
     EXPECT_EQ(done.status, 0);
@@ -64,7 +61,7 @@ TEST(BackupTest, SavedOnceBeforeTheFirstChangeWithTheOriginalBytes) {
 
 TEST(BackupTest, NeverOverwritesAndIsNotMadeWhenNothingChanges) {
   TempDir dir;
-  const Bytes original = Demo("radio.910");
+  const Bytes original = DemoBytes("radio.910");
   const std::string name = dir.Write("radio.910", original);
   ASSERT_EQ(RunPiped({name}, "").status, 0);
   const Bytes converted = ReadFileBytes(name);
@@ -104,7 +101,7 @@ TEST(BackupTest, NotMadeWhenTurnedOffOrForAListingOrAPreview) {
        {std::vector<std::string>{"--no-backup"}, {"--list"}, {"--dry-run"}, {"-n", "--csv"}}) {
     SCOPED_TRACE(options[0]);
     TempDir dir;
-    const std::string name = dir.Write("radio.910", Demo("radio.910"));
+    const std::string name = dir.Write("radio.910", DemoBytes("radio.910"));
     std::vector<std::string> arguments = options;
     arguments.push_back(name);
     const Finished done = RunPiped(arguments, "");
@@ -117,7 +114,7 @@ TEST(BackupTest, NotMadeWhenTurnedOffOrForAListingOrAPreview) {
 TEST(BackupTest, KeepsTheFilesPermissionBits) {
   for (const mode_t mode : {0600, 0640, 0664}) {
     TempDir dir;
-    const std::string name = dir.Write("radio.900", Demo("radio.900"));
+    const std::string name = dir.Write("radio.900", DemoBytes("radio.900"));
     ASSERT_EQ(chmod(name.c_str(), mode), 0);
     ASSERT_EQ(RunPiped({name}, "").status, 0);
     struct stat info;
@@ -128,7 +125,7 @@ TEST(BackupTest, KeepsTheFilesPermissionBits) {
 
 TEST(BackupTest, AFailedBackupEndsTheEditorBeforeTheFrequencyIsWritten) {
   TempDir dir;
-  const Bytes original = Demo("radio.910");
+  const Bytes original = DemoBytes("radio.910");
   const std::string name = dir.Write("radio.910", original);
   const Finished done = RunLaunch(Launch{.arguments = {name},
                                          .program = RFRETUNE_FAULT_BINARY,

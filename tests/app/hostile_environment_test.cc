@@ -25,6 +25,7 @@ namespace rfretune {
 namespace {
 
 using testing::Bytes;
+using testing::DemoBytes;
 using testing::Finished;
 using testing::Launch;
 using testing::PipedProgram;
@@ -36,13 +37,9 @@ using testing::TempDir;
 
 constexpr const char* kEditOnce = "E\n1\n1\n920.1\n0\n";
 
-Bytes Demo(const std::string& name) {
-  return ReadFileBytes(std::string(RFRETUNE_DEMO_DIR "/") + name);
-}
-
 // The file as a normal run with these answers leaves it.
 Bytes AfterNormalRun(const TempDir& dir, const std::string& demo, const std::string& answers) {
-  const std::string name = dir.Write("normal-run." + demo, Demo(demo));
+  const std::string name = dir.Write("normal-run." + demo, DemoBytes(demo));
   EXPECT_EQ(RunPiped({name}, answers).status, 0) << demo;
   return ReadFileBytes(name);
 }
@@ -148,7 +145,7 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
   for (Hostile c : HostileCases()) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    const Bytes before = Demo(c.demo);
+    const Bytes before = DemoBytes(c.demo);
     const Bytes normal = AfterNormalRun(dir, c.demo, c.answers);
     const std::string name = dir.Write(c.demo, before);
     c.launch.arguments = c.options;
@@ -234,7 +231,7 @@ TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    const Bytes demo = Demo("radio.910");
+    const Bytes demo = DemoBytes("radio.910");
     const std::string name = dir.Write("radio.910", demo);
     PipedProgram program(Launch{.arguments = {name}});
     program.Send("E\n1\n1\n920.1\n");
@@ -265,7 +262,7 @@ TEST(HostileEnvironmentTest, ConcurrentBatchRunsLeaveTheNormallyConvertedFile) {
   const Bytes normal = AfterNormalRun(dir, "kpg49d.dat", "");
   const std::string name = dir.Path() + "/kpg49d.dat";
   for (int round = 0; round < 25; ++round) {
-    dir.Write("kpg49d.dat", Demo("kpg49d.dat"));
+    dir.Write("kpg49d.dat", DemoBytes("kpg49d.dat"));
     std::vector<std::thread> runs;
     std::vector<Finished> results(4);
     for (Finished& result : results) {

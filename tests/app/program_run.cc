@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/support/test_support.h"
+
 namespace rfretune::testing {
 namespace {
 
@@ -156,6 +158,10 @@ Finished RunLaunch(const Launch& launch, const std::string& input) {
   Finished done = program.End(/*close_input=*/false);
   feeder.join();
   return done;
+}
+
+std::vector<std::uint8_t> DemoBytes(const std::string& name) {
+  return ReadFileBytes(std::string(RFRETUNE_DEMO_DIR "/") + name);
 }
 
 Finished RunPiped(std::vector<std::string> arguments, const std::string& input) {

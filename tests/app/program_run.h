@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,9 @@ class PipedProgram {
   int err_ = -1;
   Finished done_;
 };
+
+// The bytes of a file of the demo folder, such as "radio.910".
+std::vector<std::uint8_t> DemoBytes(const std::string& name);
 
 // Runs the program to its end with `input` on a pipe as its standard input.
 Finished RunPiped(std::vector<std::string> arguments, const std::string& input);

@@ -28,14 +28,7 @@ class StringInput : public InputSource {
   int lines_read_ = 0;
 };
 
-class StringOutput : public OutputSink {
- public:
-  void Write(std::string_view text) override { text_ += text; }
-  const std::string& Text() const { return text_; }
-
- private:
-  std::string text_;
-};
+using StringOutput = TextOutput;
 
 // A console over a script of typed lines with every printed byte captured.
 struct ScriptedConsole {
