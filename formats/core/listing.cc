@@ -11,6 +11,7 @@ constexpr std::int64_t kBandHighHertz = 928 * kHertzPerMhz;
 constexpr std::int64_t kCodeStepHertz = 12500;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kOutsideBand = " (outside 902-928 MHz)";
+constexpr std::string_view kFieldOutsideTheFile = "outside the file";
 
 bool IsFrequency(FieldKind kind) {
   return kind == FieldKind::kFrequency || kind == FieldKind::kReceive ||
@@ -125,6 +126,9 @@ std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage&
   bool derived = false;
   bool outside = false;
   for (const ListedField& field : record.fields) {
+    // A field the end of the file cuts through has no bytes to show: those
+    // past the end read as 0, and would make up a value the file never held.
+    if (!bytes.Contains(field.offset, field.width)) continue;
     const FieldReading reading = ReadField(field, FieldBytes(bytes, field));
     derived = derived || reading.derived;
     outside = outside || OutsideBand(reading);
@@ -252,7 +256,9 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
     for (const ListedField& field : record.fields) {
       if (&field != &record.fields.front()) line += ",";
       line += " " + std::string(FieldName(field.kind)) + " " +
-              ValueText(field, ReadField(field, FieldBytes(bytes, field)), true);
+              (bytes.Contains(field.offset, field.width)
+                   ? ValueText(field, ReadField(field, FieldBytes(bytes, field)), true)
+                   : std::string(kFieldOutsideTheFile));
     }
     if (!record.state.empty())
       line += record.fields.empty() ? " " + record.state : " [" + record.state + "]";
