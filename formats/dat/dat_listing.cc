@@ -25,6 +25,12 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
       listing.records.push_back({system, "empty system", {}});
       continue;
     }
+    // The walk takes a group count past the end as no records; the file
+    // does not say how many the system has.
+    if (!bytes.Contains(DatGroupCountOffset(*variant, number, entry.Base()))) {
+      listing.records.push_back({system, "outside the file", {}});
+      continue;
+    }
     const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(bytes, *variant, entry);
     const bool trunked = marker && *marker != kDatConventionalMarker;
     bool any = false;

@@ -13,6 +13,13 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
     const std::string system = "system " + std::to_string(slot + 1);
+    // Bytes past the end read as 0, which would make a pointer or a group
+    // count the file does not hold.
+    if (!bytes.Contains(Kpg25dPointerLowOffset(slot), kKpg25dSystemPointerSize) ||
+        (entry.Present() && !bytes.Contains(Kpg25dGroupCountOffset(slot)))) {
+      listing.records.push_back({system, "outside the file", {}});
+      continue;
+    }
     if (!entry.Present()) {
       listing.records.push_back({system, "empty system", {}});
       continue;
