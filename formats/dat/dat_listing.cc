@@ -39,7 +39,12 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
       any = true;
       std::string state = trunked ? "trunked system" : "";
       if (!record.inside) state = kPartlyOutsideTheFile;
-      ListedRecord listed{system + " group " + std::to_string(record.group_number), state, {}};
+      // A group number past the end would read as 0: the record is named by
+      // its place in the system.
+      const std::string name = bytes.Contains(DatGroupNumberOffset(record.origin))
+                                   ? " group " + std::to_string(record.group_number)
+                                   : " record " + std::to_string(record.index + 1);
+      ListedRecord listed{system + name, state, {}};
       const FieldKind frequency_kinds[] = {FieldKind::kReceive, FieldKind::kTransmit};
       const FieldKind attribute_kinds[] = {FieldKind::kReceiveAttribute,
                                            FieldKind::kTransmitAttribute};

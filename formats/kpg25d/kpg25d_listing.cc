@@ -35,8 +35,13 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
       const Kpg25dField flags_field = record.FlagsField();
       std::string state = trunked ? "trunked system" : "";
       if (!record.inside) state = kPartlyOutsideTheFile;
+      // A group number past the end would read as 0: the record is named by
+      // its place in the system.
+      const std::string name = bytes.Contains(record.offset + kKpg25dGroupNumberField)
+                                   ? " group " + std::to_string(record.group_number)
+                                   : " record " + std::to_string(record.index + 1);
       listing.records.push_back(
-          {system + " group " + std::to_string(record.group_number),
+          {system + name,
            state,
            {{FieldKind::kFrequency, code_field.offset, static_cast<int>(code_field.width), code},
             {FieldKind::kFlags, flags_field.offset, static_cast<int>(flags_field.width), {}}}});

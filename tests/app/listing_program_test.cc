@@ -364,11 +364,12 @@ const GoldenCase kGoldenCases[] = {
          "blocks 3 to 16: outside the file\n"},
     {"Tk941EmptyTrunkedAndCutSystems", ".910",
      [] {
-       // System 4's second record loses its flag byte to the end of the file.
+       // System 4's second record loses its flag byte to the end of the
+       // file, its third record the whole record, group number included.
        return Kpg25dImage(186)
            .AddSystem(0, 105, {{1, 39489, 0x00}, {2, 38928, 0x02}})
            .AddSystem(2, 143, {{1, 0xFF10, 0x00}})
-           .AddSystem(3, 162, {{7, 36848, 0x06}, {8, 39568, 0x04}})
+           .AddSystem(3, 162, {{7, 36848, 0x06}, {8, 39568, 0x04}, {9, 39568, 0x04}})
            .Bytes();
      },
      "KPG25D file of a TK-941\n"
@@ -385,6 +386,8 @@ const GoldenCase kGoldenCases[] = {
          "system 4 group 8: frequency 936.0000 MHz" +
          kOutsideBand +
          ", flags outside the file [partly outside the file]\n"
+         "system 4 record 3: frequency outside the file, flags outside the file [partly outside "
+         "the file]\n"
          "systems 5 to 32: empty system\n"},
     {"Tk940SystemsWithoutGroups", ".810",
      [] {
@@ -422,10 +425,11 @@ const GoldenCase kGoldenCases[] = {
            .AddSystem(3, 200, {DatRecord(v, 5, "936.0000", "897.0000", 51, 51)},
                       /*trunked=*/true)
            // Record 2 of system 4 ends past the end of the file, after its
-           // receive frequency.
+           // receive frequency; record 3 lies wholly past it.
            .AddSystem(
                4, 250,
-               {DatRecord(v, 7, "851.0125", "806.0125"), DatRecord(v, 8, "927.9875", "896.1250")})
+               {DatRecord(v, 7, "851.0125", "806.0125"), DatRecord(v, 8, "927.9875", "896.1250"),
+                DatRecord(v, 9, "927.9875", "896.1250")})
            // System 5's group count lies past the end.
            .AddSystem(5, 400, {});
        // A nibble that is no decimal digit.
@@ -449,6 +453,9 @@ const GoldenCase kGoldenCases[] = {
          ", receive attribute 50, transmit attribute 50\n"
          "system 4 group 8: receive 927.98750 MHz, transmit outside the file, receive attribute "
          "outside the file, transmit attribute outside the file [partly outside the file]\n"
+         "system 4 record 3: receive outside the file, transmit outside the file, receive "
+         "attribute outside the file, transmit attribute outside the file [partly outside the "
+         "file]\n"
          "system 5: outside the file\n"
          "systems 6 to 32: empty system\n"},
     {"Kpg35dTrunkedSystemWithoutGroups", ".DAT",
