@@ -255,10 +255,12 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
     std::string line = record.location + ":";
     for (const ListedField& field : record.fields) {
       if (&field != &record.fields.front()) line += ",";
-      line += " " + std::string(FieldName(field.kind)) + " " +
-              (bytes.Contains(field.offset, field.width)
-                   ? ValueText(field, ReadField(field, FieldBytes(bytes, field)), true)
-                   : std::string(kFieldOutsideTheFile));
+      line += ' ';
+      line += FieldName(field.kind);
+      line += ' ';
+      line += bytes.Contains(field.offset, field.width)
+                  ? ValueText(field, ReadField(field, FieldBytes(bytes, field)), true)
+                  : std::string(kFieldOutsideTheFile);
     }
     if (!record.state.empty())
       line += record.fields.empty() ? " " + record.state : " [" + record.state + "]";

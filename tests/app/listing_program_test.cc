@@ -258,6 +258,7 @@ TEST_P(PreviewMatchesRunTest, PreviewNamesExactlyTheBytesTheBatchChanges) {
   const std::string name = dir.Write("data" + c.ending, c.image);
   const Finished preview = RunPiped({"--dry-run", "--csv", name}, "");
   ASSERT_EQ(ReadFileBytes(name), c.image) << "the preview changed its file";
+  ASSERT_EQ(FilesIn(dir.Path()).size(), 1u) << "the preview left a file beside it";
 
   // Empty input: the mode question of .910 and .DAT files takes the batch.
   const Finished run = RunPiped({"--no-backup", name}, "");
