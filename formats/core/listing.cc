@@ -11,6 +11,7 @@ constexpr std::int64_t kBandHighHertz = 928 * kHertzPerMhz;
 constexpr std::int64_t kCodeStepHertz = 12500;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kOutsideBand = " (outside 902-928 MHz)";
+constexpr std::string_view kFieldOutsideTheFile = "outside the file";
 
 bool IsFrequency(FieldKind kind) {
   return kind == FieldKind::kFrequency || kind == FieldKind::kReceive ||
@@ -125,6 +126,9 @@ std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage&
   bool derived = false;
   bool outside = false;
   for (const ListedField& field : record.fields) {
+    // A field the end of the file cuts through has no bytes to show: those
+    // past the end read as 0, and would make up a value the file never held.
+    if (!bytes.Contains(field.offset, field.width)) continue;
     const FieldReading reading = ReadField(field, FieldBytes(bytes, field));
     derived = derived || reading.derived;
     outside = outside || OutsideBand(reading);
@@ -188,6 +192,13 @@ bool IsNextOfRun(const ListedRecord& a, const ListedRecord& b) {
   return std::stoll(b_number) == std::stoll(a_number) + 1;
 }
 
+// A system's line followed by lines of its own records, as a trunked
+// system's is: it stands alone rather than join a run.
+bool HeadsItsRecords(const std::vector<ListedRecord>& records, std::size_t at) {
+  return at + 1 < records.size() &&
+         records[at + 1].location.rfind(records[at].location + " ", 0) == 0;
+}
+
 }  // namespace
 
 FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes) {
@@ -237,7 +248,8 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
     std::size_t last = at;
     while (record.fields.empty() && last + 1 < records.size() &&
            IsNextOfRun(records[last], records[last + 1]) &&
-           records[last + 1].state == record.state) {
+           records[last + 1].state == record.state && !HeadsItsRecords(records, last) &&
+           !HeadsItsRecords(records, last + 1)) {
       ++last;
     }
     if (last > at) {
@@ -251,8 +263,12 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
     std::string line = record.location + ":";
     for (const ListedField& field : record.fields) {
       if (&field != &record.fields.front()) line += ",";
-      line.append(" ").append(FieldName(field.kind)).append(" ");
-      line += ValueText(field, ReadField(field, FieldBytes(bytes, field)), true);
+      line += ' ';
+      line += FieldName(field.kind);
+      line += ' ';
+      line += bytes.Contains(field.offset, field.width)
+                  ? ValueText(field, ReadField(field, FieldBytes(bytes, field)), true)
+                  : std::string(kFieldOutsideTheFile);
     }
     if (!record.state.empty()) {
       line.append(record.fields.empty() ? " " : " [").append(record.state);

@@ -56,7 +56,7 @@ struct ListedField {
 // One line of a listing: a record with its fields, or a system or block
 // that holds none, with what it is.
 struct ListedRecord {
-  std::string location;  // "system 1 group 3", "block 0 slot 2", "system 4"
+  std::string location;  // "system 1 group 3", "block 1 slot 2", "system 4"
   std::string state;     // "" for an ordinary record, else what sets it apart
   std::vector<ListedField> fields;
 };

@@ -25,6 +25,12 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
       listing.records.push_back({system, "empty system", {}});
       continue;
     }
+    // The walk takes a group count past the end as no records; the file
+    // does not say how many the system has.
+    if (!bytes.Contains(DatGroupCountOffset(*variant, number, entry.Base()))) {
+      listing.records.push_back({system, "outside the file", {}});
+      continue;
+    }
     const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(bytes, *variant, entry);
     const bool trunked = marker && *marker != kDatConventionalMarker;
     bool any = false;
@@ -33,7 +39,12 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
       any = true;
       std::string state = trunked ? "trunked system" : "";
       if (!record.inside) state = kPartlyOutsideTheFile;
-      ListedRecord listed{system + " group " + std::to_string(record.group_number), state, {}};
+      // A group number past the end would read as 0: the record is named by
+      // its place in the system.
+      const std::string name = bytes.Contains(DatGroupNumberOffset(record.origin))
+                                   ? " group " + std::to_string(record.group_number)
+                                   : " record " + std::to_string(record.index + 1);
+      ListedRecord listed{system + name, state, {}};
       const FieldKind frequency_kinds[] = {FieldKind::kReceive, FieldKind::kTransmit};
       const FieldKind attribute_kinds[] = {FieldKind::kReceiveAttribute,
                                            FieldKind::kTransmitAttribute};

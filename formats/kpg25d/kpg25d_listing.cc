@@ -13,6 +13,13 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
     const std::string system = "system " + std::to_string(slot + 1);
+    // Bytes past the end read as 0, which would make a pointer or a group
+    // count the file does not hold.
+    if (!bytes.Contains(Kpg25dPointerLowOffset(slot), kKpg25dSystemPointerSize) ||
+        (entry.Present() && !bytes.Contains(Kpg25dGroupCountOffset(slot)))) {
+      listing.records.push_back({system, "outside the file", {}});
+      continue;
+    }
     if (!entry.Present()) {
       listing.records.push_back({system, "empty system", {}});
       continue;
@@ -28,8 +35,13 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
       const Kpg25dField flags_field = record.FlagsField();
       std::string state = trunked ? "trunked system" : "";
       if (!record.inside) state = kPartlyOutsideTheFile;
+      // A group number past the end would read as 0: the record is named by
+      // its place in the system.
+      const std::string name = bytes.Contains(record.offset + kKpg25dGroupNumberField)
+                                   ? " group " + std::to_string(record.group_number)
+                                   : " record " + std::to_string(record.index + 1);
       listing.records.push_back(
-          {system + " group " + std::to_string(record.group_number),
+          {system + name,
            state,
            {{FieldKind::kFrequency, code_field.offset, static_cast<int>(code_field.width), code},
             {FieldKind::kFlags, flags_field.offset, static_cast<int>(flags_field.width), {}}}});
