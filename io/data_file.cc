@@ -202,8 +202,8 @@ std::optional<std::string> DataFile::SaveBackup(std::string& reason) {
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kWindowSize, size_)));
   int error = 0;
   for (std::int64_t at = 0; at < size_ && error == 0;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(buffer.size()), size_ - at));
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size_ - at));
     const std::int64_t got = calls_.ReadAt(file_, buffer.data(), count, at);
     if (got < 0 && file_system::Interrupted(LastSystemError())) continue;
     if (got <= 0) {
@@ -211,9 +211,9 @@ std::optional<std::string> DataFile::SaveBackup(std::string& reason) {
       break;
     }
     for (std::int64_t put_so_far = 0; put_so_far < got && error == 0;) {
-      const std::int64_t put = calls_.WriteAt(out, buffer.data() + put_so_far,
-                                              static_cast<std::size_t>(got - put_so_far),
-                                              at + put_so_far);
+      const std::int64_t put =
+          calls_.WriteAt(out, buffer.data() + put_so_far,
+                         static_cast<std::size_t>(got - put_so_far), at + put_so_far);
       if (put < 0 && file_system::Interrupted(LastSystemError())) continue;
       if (put <= 0) error = put < 0 ? LastSystemError() : IoFailureError();
       if (put > 0) put_so_far += put;

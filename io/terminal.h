@@ -33,6 +33,8 @@ class FdOutput : public OutputSink {
   void Write(std::string_view text) override;
   void Flush() override;
   int ErrorNumber() const override { return error_; }
+  // On a Windows console, with console calls.
+  void ClearScreen() override;
 
  private:
   int fd_;

@@ -1,5 +1,3 @@
-#include "io/terminal.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +11,7 @@
 #include <utility>
 
 #include "io/signals.h"
+#include "io/terminal.h"
 
 namespace rfretune {
 namespace {
@@ -187,6 +186,8 @@ void FdOutput::Flush() {
   buffer_.clear();
 }
 
+void FdOutput::ClearScreen() { OutputSink::ClearScreen(); }
+
 bool FdInput::Fill() {
   if (ended_) return false;
   buffer_.resize(64 * 1024);
@@ -307,4 +308,3 @@ ConsoleOptions StandardConsole::Options() const {
 }
 
 }  // namespace rfretune
-
