@@ -72,8 +72,10 @@ std::optional<FileError> OpenExisting(const std::string& name, bool read_only, F
   if (name.find('\0') != std::string::npos) {
     return FileError{FileErrorKind::kCannotOpen, "Invalid argument"};
   }
+  // A name that is not UTF-8 names no file Windows can hold: it is not
+  // found, as on Linux no file of such a name is there to be found.
   std::wstring wide;
-  if (!WideName(name, wide)) return FileError{FileErrorKind::kCannotOpen, Reason(GetLastError())};
+  if (!WideName(name, wide)) return FileError{FileErrorKind::kNotFound, Reason(GetLastError())};
   // Looked at before it is opened: opening a device (a serial port, the
   // console) can itself disturb whoever else uses it.
   if (NamesADevice(wide)) return FileError{FileErrorKind::kCannotOpen, "Not a regular file"};

@@ -65,6 +65,12 @@ void ChildStream(int fd, Stream how, int pipe_end) {
 
 }  // namespace
 
+bool StreamAvailable(Stream, std::string&) { return true; }
+
+std::string IoErrorText() { return "Input/output error"; }
+
+std::string BrokenPipeText() { return "Broken pipe"; }
+
 PipedProgram::PipedProgram(const Launch& launch) {
   // Input the program never reads must not end the test.
   signal(SIGPIPE, SIG_IGN);
