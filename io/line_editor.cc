@@ -1,6 +1,27 @@
 #include "io/line_editor.h"
 
 namespace rfretune {
+namespace {
+
+bool Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The cursor moves, and Backspace and Delete remove, whole characters: a
+// character typed as several UTF-8 bytes is never cut in two.
+std::size_t CharacterBefore(const std::string& line, std::size_t at) {
+  if (at == 0) return 0;
+  --at;
+  while (at > 0 && Continuation(line[at])) --at;
+  return at;
+}
+
+std::size_t CharacterAfter(const std::string& line, std::size_t at) {
+  if (at >= line.size()) return line.size();
+  ++at;
+  while (at < line.size() && Continuation(line[at])) ++at;
+  return at;
+}
+
+}  // namespace
 
 bool LineEditor::ReadLine(std::string& line) {
   line.clear();
@@ -19,10 +40,13 @@ bool LineEditor::ReadLine(std::string& line) {
         continue;
       case EditKey::kIgnored:
         continue;
-      case EditKey::kBackspace:
+      case EditKey::kBackspace: {
         if (cursor == 0) continue;
-        line.erase(--cursor, 1);
+        const std::size_t start = CharacterBefore(line, cursor);
+        line.erase(start, cursor - start);
+        cursor = start;
         break;
+      }
       case EditKey::kTab: {
         const std::size_t blanks = 8 - cursor % 8;
         if (line.size() + blanks > kMaxLineLength) continue;
@@ -31,10 +55,10 @@ bool LineEditor::ReadLine(std::string& line) {
         break;
       }
       case EditKey::kLeft:
-        if (cursor > 0) --cursor;
+        cursor = CharacterBefore(line, cursor);
         break;
       case EditKey::kRight:
-        if (cursor < line.size()) ++cursor;
+        cursor = CharacterAfter(line, cursor);
         break;
       case EditKey::kHome:
         cursor = 0;
@@ -44,7 +68,7 @@ bool LineEditor::ReadLine(std::string& line) {
         break;
       case EditKey::kDelete:
         if (cursor < line.size()) {
-          line.erase(cursor, 1);
+          line.erase(cursor, CharacterAfter(line, cursor) - cursor);
         } else {
           screen_.Bell();
         }

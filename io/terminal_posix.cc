@@ -5,9 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "io/signals.h"
@@ -145,17 +147,32 @@ class TerminalKeys : public KeySource {
   int next_key_ = -1;  // a key read ahead after a lone Esc
 };
 
-// The line drawn on a terminal with escape sequences.
+// Characters on the screen: every UTF-8 byte but the continuation bytes.
+std::size_t Columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  }
+  return columns;
+}
+
+// The line drawn on a terminal with escape sequences. The cursor moves by
+// characters, not bytes, so the line as last shown is kept to count them.
 class EscapeSequenceScreen : public LineScreen {
  public:
   explicit EscapeSequenceScreen(OutputSink& echo) : echo_(echo) {}
+  void StartLine() override { shown_.clear(); }
   void Echo(char byte) override {
+    shown_ += byte;
     echo_.Write(std::string(1, byte));
     echo_.Flush();
   }
   void Redraw(const std::string& line, std::size_t old_cursor, std::size_t cursor) override {
-    echo_.Write(MoveLeft(old_cursor) + line + "\x1b[K" + MoveLeft(line.size() - cursor));
+    const std::string_view shown_before(shown_.data(), std::min(old_cursor, shown_.size()));
+    echo_.Write(MoveLeft(Columns(shown_before)) + line + "\x1b[K" +
+                MoveLeft(Columns(std::string_view(line).substr(cursor))));
     echo_.Flush();
+    shown_ = line;
   }
   void Bell() override {
     echo_.Write("\a");
@@ -164,6 +181,7 @@ class EscapeSequenceScreen : public LineScreen {
 
  private:
   OutputSink& echo_;
+  std::string shown_;  // the line as it stands on the screen
 };
 
 }  // namespace

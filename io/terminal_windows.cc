@@ -52,12 +52,13 @@ void PutBackSettings() {
 }
 
 // Ctrl-C, Ctrl-Break, the window closing, the user logging off: wait for a
-// write in progress to end, put the console back, and let the system's own
-// handler end the program.
+// write in progress to end, put the console back, and end the program with
+// the status Windows gives a program that Ctrl-C ended (Wine's own handler
+// would end it with 0, as if it had done its work).
 BOOL WINAPI OnControlEvent(DWORD) {
   EnterCriticalSection(&EndingLock());
   PutBackSettings();
-  return FALSE;
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 HANDLE StandardHandle(int fd) {

@@ -196,6 +196,18 @@ TEST(ConsoleKeysTest, KeysShapeTheLineAsOnATerminal) {
             u"b\r"),
        true, "ab", 0},
       {"non-ASCII names in UTF-8", Text(u"r\u00E9seau.910\r"), true, "r\xC3\xA9seau.910", 0},
+      // A character of several UTF-8 bytes is edited as one.
+      {"Backspace after e acute", Text(u"a\u00E9") + std::vector{backspace, enter}, true, "a", 0},
+      {"Left over e acute, then a letter",
+       Text(u"\u00E9a") + std::vector{left, left} + Text(u"x\r"), true,
+       "x\xC3\xA9"
+       "a",
+       0},
+      {"Delete under a euro sign", Text(u"\u20ACb") + std::vector{home, del, enter}, true, "b", 0},
+      {"Right over a character beyond U+FFFF, then Backspace",
+       std::vector{Typed(0xD83D), Typed(0xDCFB)} + Text(u"z") +
+           std::vector{home, right, backspace, enter},
+       true, "z", 0},
       {"the keyboard gone in mid-line keeps the line", Text(u"radio"), true, "radio", 0},
       {"the keyboard gone on an empty line ends the input", {}, false, "", 0},
       {"Enter held down ends one line", {{true, 3, kVirtualKeyReturn, u'\r'}}, true, "", 0},
