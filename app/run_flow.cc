@@ -1,6 +1,5 @@
 #include "app/run_flow.h"
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -10,6 +9,7 @@
 #include "formats/core/handler.h"
 #include "formats/core/listing.h"
 #include "io/number_text.h"
+#include "io/system_error.h"
 
 namespace rfretune {
 namespace {
@@ -114,7 +114,7 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
 }
 
 std::string OutputFailure(int error) {
-  return std::string("Cannot write to standard output: ") + std::strerror(error);
+  return "Cannot write to standard output: " + SystemErrorText(error);
 }
 
 // Puts text out on `errors` as lines of its own: what a handler printed

@@ -1,7 +1,11 @@
 #include "fuzz/fuzz_harness.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +65,19 @@ class BoundedOutput : public OutputSink {
 
 // Files live in memory-backed storage where there is one, so that the
 // flushes after every edit cost nothing.
+#if defined(_WIN32)
+std::string WorkFolder() {
+  static const std::string folder = std::filesystem::temp_directory_path().generic_string() +
+                                    "/rfretune-fuzz-" + std::to_string(_getpid());
+  return folder;
+}
+
+bool MakeWorkFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directory(folder, error);
+  return !error;
+}
+#else
 std::string WorkFolder() {
   static const std::string folder = [] {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -68,6 +85,11 @@ std::string WorkFolder() {
   }();
   return folder;
 }
+
+bool MakeWorkFolder(const std::string& folder) {
+  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+#endif
 
 // Each input leaves nothing behind, so that neither a long fuzz run nor the
 // corpus replay in ctest fills the shared memory folder with one work folder
@@ -166,7 +188,7 @@ bool FieldsStandApart(const LayoutFields& fields) {
 
 void RunAndCheck(const std::string& ending, const FuzzInput& input, const LayoutWalk& walk) {
   const std::string folder = WorkFolder();
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) Fail("cannot make " + folder);
+  if (!MakeWorkFolder(folder)) Fail("cannot make " + folder);
   const std::string name = folder + "/data" + ending;
   WriteFile(name, input.image);
 

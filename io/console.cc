@@ -6,7 +6,6 @@ namespace rfretune {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kClearSequence = "\x1b[2J\x1b[H";
 constexpr int kZoneWidth = 14;
 
 }  // namespace
@@ -46,7 +45,7 @@ void Console::PrintNumber(float value) { PrintText(NumberText(value)); }
 void Console::PrintNumberLine(float value) { PrintLine(NumberText(value)); }
 
 void Console::ClearScreen() {
-  if (options_.output_is_terminal) output_.Write(kClearSequence);
+  if (options_.output_is_terminal) output_.ClearScreen();
   column_ = 0;
 }
 

@@ -25,8 +25,14 @@ class OutputSink {
   virtual void Write(std::string_view text) = 0;
   // Pushes buffered text out; called before every read of an answer.
   virtual void Flush() {}
-  // The reason (an errno value) the first failed write failed, or 0.
+  // The reason (LastSystemError's number) the first failed write failed,
+  // or 0.
   virtual int ErrorNumber() const { return 0; }
+  // Clears the screen this output shows on and puts the cursor at its top
+  // left corner: with the terminal's escape sequence, unless the output
+  // knows a way of its own (a Windows console, which need not understand
+  // escape sequences).
+  virtual void ClearScreen() { Write("\x1b[2J\x1b[H"); }
 };
 
 // Input that has ended before it began: every question gets the empty

@@ -13,11 +13,7 @@
 #ifndef RFRETUNE_IO_DATA_FILE_H_
 #define RFRETUNE_IO_DATA_FILE_H_
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -51,6 +47,17 @@ struct FileError {
 // collected as changes; nothing reaches the disk.
 enum class DataFileAccess { kReadWrite, kReadOnly };
 
+// What tells a file apart from every other, and tells when it has been
+// changed: the volume (device) and the number of the file on it, its size,
+// and the times of its last write and last change, in nanoseconds.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t number = 0;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+};
+
 // Bytes a preview would change: offset -> (value before, value after).
 using ByteChanges = std::map<std::int64_t, std::pair<std::uint8_t, std::uint8_t>>;
 
@@ -77,7 +84,7 @@ class DataFile {
   // as changed that cannot reach the file, and the file is locked against
   // every other run; read only, it is locked against runs that write.
   std::optional<FileError> Open(const std::string& name);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != kNoFile; }
 
   std::int64_t Size() const { return size_; }
   // True when every byte of [offset, offset + count) lies inside the file.
@@ -114,13 +121,6 @@ class DataFile {
   std::optional<std::string> SaveBackup(std::string& reason);
 
  private:
-  struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::int64_t size = 0;
-    timespec modified{};
-    timespec changed{};
-  };
   // Makes the window hold the bytes around `offset`, writing back what was
   // changed in the old one. False when that failed or the read failed.
   bool MoveWindow(std::int64_t offset);
@@ -128,16 +128,15 @@ class DataFile {
   std::optional<FileError> WriteBack();
   std::optional<FileError> CheckStillTheSame() const;
   void CollectChanges();
-  void Remember(const struct ::stat& info);
 
   FileCalls& calls_;
   DataFileAccess access_;
   BeforeFirstWrite before_first_write_;
   bool before_first_write_done_ = false;
   std::string name_;
-  int fd_ = -1;
+  FileHandle file_ = kNoFile;
   std::int64_t size_ = 0;
-  Identity identity_;
+  FileIdentity identity_;
   std::int64_t window_start_ = 0;
   std::vector<std::uint8_t> window_;
   std::vector<std::uint8_t> original_;  // read only: the window as read

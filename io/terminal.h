@@ -1,24 +1,31 @@
 // The real console: standard input and output, and line editing in raw mode
-// when a person types at a terminal.
+// when a person types at a terminal (a Linux terminal, or a Windows console
+// driven through the console API).
 #ifndef RFRETUNE_IO_TERMINAL_H_
 #define RFRETUNE_IO_TERMINAL_H_
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "io/console.h"
+#include "io/line_editor.h"
 
 namespace rfretune {
 
-// Makes descriptors 0, 1 and 2 valid before anything else is opened, any
-// closed one reopened on /dev/null, so that no file of the run can take
-// their numbers and have the dialogue written into it. A closed pipe or a
-// file-size limit then makes a write fail rather than end the program.
-// False when that cannot be done.
+// Makes standard input, output and error valid before anything else is
+// opened, any closed one reopened on the null device, so that no file of
+// the run can take their place and have the dialogue written into it. A
+// closed pipe or a file-size limit then makes a write fail rather than end
+// the program. On Windows the streams are also put in binary mode, so that
+// no line end is rewritten and no Ctrl-Z byte ends piped input. False when
+// that cannot be done.
 bool PrepareStandardStreams();
 
-// Buffered writes to a file descriptor. The first failure (a full device,
-// a closed pipe) is kept for ErrorNumber; what could not be written is
-// dropped. A descriptor left non-blocking is waited on, not given up on.
+// Buffered writes to a file descriptor (a C runtime descriptor on Windows).
+// The first failure (a full device, a closed pipe) is kept for ErrorNumber;
+// what could not be written is dropped. A descriptor left non-blocking is
+// waited on, not given up on.
 class FdOutput : public OutputSink {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
@@ -26,6 +33,8 @@ class FdOutput : public OutputSink {
   void Write(std::string_view text) override;
   void Flush() override;
   int ErrorNumber() const override { return error_; }
+  // On a Windows console, with console calls.
+  void ClearScreen() override;
 
  private:
   int fd_;
@@ -50,29 +59,33 @@ class FdInput : public InputSource {
   bool ended_ = false;
 };
 
-// Line editing on a terminal in raw mode: printable characters are inserted
-// at the cursor; Backspace, Delete, Left, Right, Home and End; Esc erases the
-// line; Tab inserts blanks up to the next multiple of 8; Enter ends the
-// line; Ctrl-D on an empty line ends the input. Ctrl-C still interrupts.
-// The terminal is put in raw mode by a RawTerminal for the whole dialogue.
+#if !defined(_WIN32)
+// The line editor over the bytes a terminal in raw mode sends, escape
+// sequences and all, drawing the line with escape sequences on `echo`.
+// Ctrl-C still interrupts. The terminal is put in raw mode by a RawTerminal
+// for the whole dialogue.
 class TerminalLineEditor : public InputSource {
  public:
-  static constexpr std::size_t kMaxLineLength = 8192;
-  TerminalLineEditor(int in_fd, OutputSink& echo) : in_fd_(in_fd), echo_(echo) {}
+  static constexpr std::size_t kMaxLineLength = LineEditor::kMaxLineLength;
+  TerminalLineEditor(int in_fd, OutputSink& echo);
+  ~TerminalLineEditor() override;
   bool ReadLine(std::string& line) override;
 
  private:
-  int in_fd_;
-  OutputSink& echo_;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
+#endif
 
 // Keeps the terminal of `fd` in the line editor's raw mode from before the
 // first line is printed until it is destroyed, so that no key typed at a
 // question, however early, reaches the terminal's own line editing (which
 // would take a Ctrl-D at the start of a line for itself). The settings
 // found are put back when it ends, and by handlers for every signal that
-// ends the program, before that signal takes its usual effect; Ctrl-Z puts
-// them back while the program is stopped. One at a time.
+// ends the program (on Windows, every console control event: Ctrl-C,
+// Ctrl-Break, the window closing), before that signal takes its usual
+// effect; Ctrl-Z puts them back while the program is stopped. One at a
+// time.
 class RawTerminal {
  public:
   explicit RawTerminal(int fd);
@@ -87,6 +100,33 @@ void RestoreTerminalNow();
 
 // The terminal's width in columns, or 80 when it cannot be asked.
 int TerminalWidth(int fd);
+
+// Writes the text to standard error at once, unbuffered and without
+// allocating: for an end of the program with no memory left.
+void WriteToStandardErrorNow(std::string_view text);
+
+// The program's dialogue on its standard streams, for one run: raw mode and
+// the line editor when a person types at a terminal, plain lines otherwise;
+// typed keys echoed on the terminal they come from, also when the dialogue
+// itself is sent elsewhere. Raw mode is taken up before anything is
+// printed, so that a key typed as soon as a question shows is the line
+// editor's, and put back after the last output has been flushed.
+class StandardConsole {
+ public:
+  StandardConsole();
+  ~StandardConsole();
+  StandardConsole(const StandardConsole&) = delete;
+  StandardConsole& operator=(const StandardConsole&) = delete;
+
+  InputSource& Input();
+  OutputSink& Output();
+  OutputSink& Errors();
+  ConsoleOptions Options() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace rfretune
 

@@ -2,8 +2,11 @@
 // once, holding the original bytes, never over another file, and not made
 // when nothing changes, when turned off, or for a listing or a preview.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <set>
@@ -30,7 +33,7 @@ constexpr const char* kEditOnce = "E\n1\n1\n920.1\n0\n";
 std::set<std::string> FolderNames(const TempDir& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    names.insert(entry.path().filename().string());
+    names.insert(testing::Utf8Name(entry.path().filename()));
   }
   return names;
 }
@@ -83,9 +86,15 @@ TEST(BackupTest, NeverOverwritesAndIsNotMadeWhenNothingChanges) {
 
   // A fresh original beside the old backups, and a link where the next
   // name would be: the backup takes the first free name and follows no link.
+  // (Windows gives links to administrators only: there the name is taken
+  // by a file of its own.)
   dir.Write("radio.910", original);
+#if defined(_WIN32)
+  const std::string elsewhere = dir.Write("radio.910.2.bak", {1, 2, 3});
+#else
   const std::string elsewhere = dir.Write("elsewhere", {1, 2, 3});
   ASSERT_EQ(symlink(elsewhere.c_str(), (name + ".2.bak").c_str()), 0);
+#endif
   const Finished third = RunPiped({name}, "");
   EXPECT_EQ(third.errors, "Original saved as " + name + ".3.bak\n");
   EXPECT_EQ(ReadFileBytes(name + ".bak"), original);
@@ -112,6 +121,10 @@ TEST(BackupTest, NotMadeWhenTurnedOffOrForAListingOrAPreview) {
 }
 
 TEST(BackupTest, KeepsTheFilesPermissionBits) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows files have no permission bits: a backup takes its folder's "
+                  "permissions, as the data file beside it did";
+#else
   for (const mode_t mode : {0600, 0640, 0664}) {
     TempDir dir;
     const std::string name = dir.Write("radio.900", DemoBytes("radio.900"));
@@ -121,6 +134,7 @@ TEST(BackupTest, KeepsTheFilesPermissionBits) {
     ASSERT_EQ(stat((name + ".bak").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode);
   }
+#endif
 }
 
 TEST(BackupTest, AFailedBackupEndsTheEditorBeforeTheFrequencyIsWritten) {
@@ -132,7 +146,7 @@ TEST(BackupTest, AFailedBackupEndsTheEditorBeforeTheFrequencyIsWritten) {
                                          .environment = {"RFRETUNE_FAULT=write@0"}},
                                   kEditOnce);
   EXPECT_EQ(done.status, 1);
-  EXPECT_EQ(done.errors, "Cannot save a backup of " + name + ": Input/output error\n");
+  EXPECT_EQ(done.errors, "Cannot save a backup of " + name + ": " + testing::IoErrorText() + "\n");
   EXPECT_EQ(ReadFileBytes(name), original);
   EXPECT_EQ(FolderNames(dir), std::set<std::string>{"radio.910"});
   EXPECT_EQ(done.output.find("Processing Complete"), std::string::npos);

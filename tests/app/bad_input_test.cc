@@ -12,10 +12,17 @@
 // accident. Every run has a deadline: a run that does not end aborts the
 // test binary with the case's name rather than hanging.
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -149,6 +157,22 @@ constexpr ConsoleMode kConsoleModes[] = {
     {"typed", Source::kTyped, true},
 };
 
+// Whether the console mode runs on this system; says why not when it does
+// not.
+bool ModeRunsHere(const ConsoleMode& mode) {
+#if defined(_WIN32)
+  if (mode.source == Source::kTyped) {
+    std::cout << "Not run here, the typed console: on Windows keys come from the console as "
+                 "key events, not as bytes on a stream; their decoding has its own tests "
+                 "(ConsoleKeysTest)\n";
+    return false;
+  }
+#else
+  (void)mode;
+#endif
+  return true;
+}
+
 // A run that does not end aborts the whole test binary, naming the run, so
 // that a dialogue that loops shows as a failure and never as a hang: when it
 // has not ended within kRunSeconds, or when it has printed more than any
@@ -201,6 +225,44 @@ class BoundedOutput : public OutputSink {
   std::string text_;
 };
 
+#if defined(_WIN32)
+// Feeds a script into a pipe from a thread, as a program piping answers
+// would. (Keys typed at a console are not bytes in a stream on Windows:
+// the typed console mode does not run there.)
+class Feeder {
+ public:
+  Feeder(const std::string& text, bool /*typed*/) {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) {
+      ADD_FAILURE() << "CreatePipe failed";
+      return;
+    }
+    read_fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | _O_BINARY);
+    writer_ = std::thread([write_end, text] {
+      std::size_t done = 0;
+      while (done < text.size()) {
+        DWORD put = 0;
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 4096));
+        if (!WriteFile(write_end, text.data() + done, count, &put, nullptr)) break;
+        done += put;
+      }
+      CloseHandle(write_end);
+    });
+  }
+  ~Feeder() {
+    // The reader's end goes first, so that a write the run never read
+    // fails rather than waits.
+    if (read_fd_ >= 0) _close(read_fd_);
+    if (writer_.joinable()) writer_.join();
+  }
+  int ReadEnd() const { return read_fd_; }
+
+ private:
+  int read_fd_ = -1;
+  std::thread writer_;
+};
+#else
 // Feeds a script into one end of a socket pair from a thread, as a pipe or a
 // person at a terminal would. When keys are typed, an Esc that does not open
 // an escape sequence is sent on its own, and the next key only after the
@@ -270,6 +332,7 @@ class Feeder {
   std::atomic<bool> stop_ = false;
   std::thread writer_;
 };
+#endif
 
 // The echo of the typed keys: a terminal shows it, the tests do not need it.
 class DiscardedOutput : public OutputSink {
@@ -298,9 +361,14 @@ Outcome RunOnce(const ConsoleMode& mode, const std::vector<std::string>& argumen
       input = std::make_unique<FdInput>(feeder->ReadEnd());
       break;
     case Source::kTyped:
+#if defined(_WIN32)
+      ADD_FAILURE() << "no typed console on Windows";
+      return {};
+#else
       feeder.emplace(script, true);
       input = std::make_unique<TerminalLineEditor>(feeder->ReadEnd(), echo);
       break;
+#endif
   }
   BoundedOutput output(what);
   BoundedOutput errors(what);
@@ -453,8 +521,14 @@ std::vector<Case> NameCases() {
        q,
        long_name + Repeat("y", 904),
        {long_name,
+#if defined(_WIN32)
+        // Windows refuses a name this long, or looks for it and does not
+        // find it, as its version has it (Wine looks): refused either way.
+        "Processing data file for TK-941..\n",
+#else
         "Processing data file for TK-941..\nCannot open file " + long_name +
             ": File name too long\n",
+#endif
         FileAfter::kUnchanged, 1}},
       {"NameLineOver64KiB",
        q,
@@ -705,7 +779,7 @@ Finished RunIn(const TempDir& dir, const Subject& subject, const ConsoleMode& mo
   finished.outcome = RunOnce(mode, arguments, script, what);
   if (!subject.demo.empty()) finished.bytes = ReadFileBytes(dir.Path() + "/" + subject.stored_as);
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    finished.files.insert(entry.path().filename().string());
+    finished.files.insert(testing::Utf8Name(entry.path().filename()));
   }
   return finished;
 }
@@ -742,6 +816,7 @@ void CheckCase(const Case& c, const QuestionSetup& setup) {
   const Subject subject = asks_name ? Subject{c.file, c.stored_as.empty() ? c.file : c.stored_as}
                                     : Subject{setup.file, setup.file};
   for (const ConsoleMode& mode : kConsoleModes) {
+    if (!ModeRunsHere(mode)) continue;
     const Reading& reading = mode.source == Source::kTyped && c.typed   ? *c.typed
                              : mode.source == Source::kPiped && c.piped ? *c.piped
                                                                         : c.reading;
@@ -816,6 +891,15 @@ class BadInputTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BadInputTest, ActsLikeItsCleanAnswer) {
   const Case& c = GetParam();
+#if defined(_WIN32)
+  const std::string& stored_as = c.stored_as.empty() ? c.file : c.stored_as;
+  if (!stored_as.empty() &&
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, stored_as.data(),
+                          static_cast<int>(stored_as.size()), nullptr, 0) == 0) {
+    GTEST_SKIP() << "Windows names files in UTF-16: no file can be named with a byte that is "
+                    "not UTF-8";
+  }
+#endif
   if (c.question == Question::kName) {
     CheckCase(c, QuestionSetup{Question::kName, "", "", ""});
     return;

@@ -6,15 +6,23 @@
 //   read@N     every read of a byte at offset N or beyond fails with EIO
 //   write@N    writing fails with EIO once N bytes have been written
 //   sync       making the file durable fails with EIO
+//
+// (On Windows the failure is ERROR_IO_DEVICE, the same failing disk.)
 //   alloc      memory runs out when the file is first read
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "io/system_error.h"
 #include "io/terminal.h"
+
+#if defined(_WIN32)
+#include "io/wide_text.h"
+#endif
 
 namespace rfretune {
 namespace {
@@ -28,44 +36,46 @@ class FaultyFileCalls : public FileCalls {
     alloc_fails_ = fault == "alloc";
   }
 
-  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
+  std::int64_t ReadAt(FileHandle file, void* buffer, std::size_t count,
+                      std::int64_t offset) override {
     if (alloc_fails_) throw std::bad_alloc();
-    if (read_from_ >= 0 && offset + static_cast<off_t>(count) > read_from_) {
+    if (read_from_ >= 0 && offset + static_cast<std::int64_t>(count) > read_from_) {
       // As a disk with a bad sector: the bytes before it come, then EIO.
       if (offset >= read_from_) {
-        errno = EIO;
+        SetLastSystemError(IoFailureError());
         return -1;
       }
       count = static_cast<std::size_t>(read_from_ - offset);
     }
-    return FileCalls::ReadAt(fd, buffer, count, offset);
+    return FileCalls::ReadAt(file, buffer, count, offset);
   }
 
-  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  std::int64_t WriteAt(FileHandle file, const void* buffer, std::size_t count,
+                       std::int64_t offset) override {
     if (write_limit_ >= 0) {
       if (written_ >= write_limit_) {
-        errno = EIO;
+        SetLastSystemError(IoFailureError());
         return -1;
       }
       count = std::min<std::size_t>(count, static_cast<std::size_t>(write_limit_ - written_));
     }
-    const ssize_t put = FileCalls::WriteAt(fd, buffer, count, offset);
+    const std::int64_t put = FileCalls::WriteAt(file, buffer, count, offset);
     if (put > 0) written_ += put;
     return put;
   }
 
-  int Sync(int fd) override {
+  int Sync(FileHandle file) override {
     if (sync_fails_) {
-      errno = EIO;
+      SetLastSystemError(IoFailureError());
       return -1;
     }
-    return FileCalls::Sync(fd);
+    return FileCalls::Sync(file);
   }
 
  private:
-  off_t read_from_ = -1;
-  off_t write_limit_ = -1;
-  off_t written_ = 0;
+  std::int64_t read_from_ = -1;
+  std::int64_t write_limit_ = -1;
+  std::int64_t written_ = 0;
   bool sync_fails_ = false;
   bool alloc_fails_ = false;
 };
@@ -73,6 +83,19 @@ class FaultyFileCalls : public FileCalls {
 }  // namespace
 }  // namespace rfretune
 
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) {
+  using namespace rfretune;
+  if (!PrepareStandardStreams()) return 1;
+  const char* fault = std::getenv("RFRETUNE_FAULT");
+  FaultyFileCalls calls(fault ? fault : "");
+  std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return RunProgram(argc, pointers.data(), calls);
+}
+#else
 int main(int argc, char** argv) {
   using namespace rfretune;
   if (!PrepareStandardStreams()) return 1;
@@ -80,3 +103,4 @@ int main(int argc, char** argv) {
   FaultyFileCalls calls(fault ? fault : "");
   return RunProgram(argc, argv, calls);
 }
+#endif

@@ -4,16 +4,25 @@
 // out. Whatever happens, the data file ends either exactly as it was or
 // exactly as a normal run leaves it, and the exit status and the message on
 // standard error tell which.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "io/wide_text.h"
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +35,7 @@ namespace {
 
 using testing::Bytes;
 using testing::DemoBytes;
+using testing::FileHolder;
 using testing::Finished;
 using testing::Launch;
 using testing::PipedProgram;
@@ -82,6 +92,7 @@ std::vector<Hostile> HostileCases() {
   const std::string not_changed = "; file NAME was not changed\n";
   const std::string partly = "; the file may now be partly converted";
   const std::vector<std::string> no_backup = {"--no-backup"};
+  const std::string io = testing::IoErrorText();
   return {
       // A closed stream is reopened on /dev/null: closed input has ended, so
       // the mode question takes the batch; closed output is not an error.
@@ -95,7 +106,8 @@ std::vector<Hostile> HostileCases() {
        "Cannot write to standard output: No space left on device" + not_changed,
        FileAfter::kAsBefore},
       {"stdout pipe closed by its reader", "radio.810", "", with(pipe, Stream::kBrokenPipe, pipe),
-       1, "Cannot write to standard output: Broken pipe" + not_changed, FileAfter::kAsBefore},
+       1, "Cannot write to standard output: " + testing::BrokenPipeText() + not_changed,
+       FileAfter::kAsBefore},
       {"non-blocking stdin, answers late",
        "radio.910",
        kEditOnce,
@@ -116,26 +128,23 @@ std::vector<Hostile> HostileCases() {
        false,
        /*locked=*/true},
       {"unreadable header", "kpg49d.dat", "", faulty("read@0"), 1,
-       "Cannot read file NAME: Input/output error\n", FileAfter::kAsBefore},
+       "Cannot read file NAME: " + io + "\n", FileAfter::kAsBefore},
       {"unreadable bytes inside", "radio.900", "", faulty("read@2048"), 1,
-       "Cannot read file NAME: Input/output error\n", FileAfter::kAsBefore},
+       "Cannot read file NAME: " + io + "\n", FileAfter::kAsBefore},
       {"backup cannot be written", "radio.B80", "", faulty("write@0"), 1,
-       "Cannot save a backup of NAME: Input/output error\n", FileAfter::kAsBefore},
+       "Cannot save a backup of NAME: " + io + "\n", FileAfter::kAsBefore},
       {"backup cannot be made durable", "radio.910", "", faulty("sync"), 1,
-       "Cannot save a backup of NAME: Input/output error\n", FileAfter::kAsBefore},
+       "Cannot save a backup of NAME: " + io + "\n", FileAfter::kAsBefore},
       {"write fails after the backup", "kpg35d.dat", "", faulty("write@1024"), 1,
-       saved + "Cannot write to file NAME: Input/output error" + partly +
+       saved + "Cannot write to file NAME: " + io + partly +
            "; the original is saved in NAME.bak\n",
        FileAfter::kAsBefore},
       {"write fails at once, no backup", "radio.B80", "", faulty("write@0"), 1,
-       "Cannot write to file NAME: Input/output error" + partly + "\n", FileAfter::kAsBefore,
-       no_backup},
+       "Cannot write to file NAME: " + io + partly + "\n", FileAfter::kAsBefore, no_backup},
       {"write fails part-way, no backup", "kpg35d.dat", "", faulty("write@1"), 1,
-       "Cannot write to file NAME: Input/output error" + partly + "\n", FileAfter::kWritten,
-       no_backup},
+       "Cannot write to file NAME: " + io + partly + "\n", FileAfter::kWritten, no_backup},
       {"sync fails, no backup", "radio.910", "", faulty("sync"), 1,
-       "Cannot write to file NAME: Input/output error" + partly + "\n", FileAfter::kAsNormalRun,
-       no_backup},
+       "Cannot write to file NAME: " + io + partly + "\n", FileAfter::kAsNormalRun, no_backup},
       {"memory runs out", "radio.910", "", faulty("alloc"), 1, "Out of memory\n",
        FileAfter::kAsBefore},
   };
@@ -144,6 +153,13 @@ std::vector<Hostile> HostileCases() {
 TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
   for (Hostile c : HostileCases()) {
     SCOPED_TRACE(c.what);
+    std::string why;
+    if (!testing::StreamAvailable(c.launch.in, why) ||
+        !testing::StreamAvailable(c.launch.out, why) ||
+        !testing::StreamAvailable(c.launch.err, why)) {
+      std::cout << "Not run here, case \"" << c.what << "\": " << why << "\n";
+      continue;
+    }
     TempDir dir;
     const Bytes before = DemoBytes(c.demo);
     const Bytes normal = AfterNormalRun(dir, c.demo, c.answers);
@@ -151,10 +167,10 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     c.launch.arguments = c.options;
     c.launch.arguments.push_back(name);
 
-    int holder = -1;
+    std::optional<FileHolder> holder;
     if (c.locked) {
-      holder = open(name.c_str(), O_RDONLY);
-      ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+      holder.emplace(name);
+      ASSERT_TRUE(holder->Holds());
     }
     Finished done;
     if (c.late_input) {
@@ -165,7 +181,7 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     } else {
       done = RunLaunch(c.launch, c.answers);
     }
-    if (holder >= 0) close(holder);
+    holder.reset();
 
     EXPECT_EQ(done.signal, 0);
     EXPECT_EQ(done.status, c.status);
@@ -199,6 +215,46 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
   }
 }
 
+#if defined(_WIN32)
+TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
+  GTEST_SKIP() << "on Windows no other program can replace, shorten or change the file while "
+                  "the editor holds it: OtherProgramsCannotWriteTheFileTheEditorHolds";
+}
+
+// The editor holds the file shared for reading only: another program may
+// read it, but neither write, shorten nor replace it, and the editor's
+// edits go on into the file it showed.
+TEST(HostileEnvironmentTest, OtherProgramsCannotWriteTheFileTheEditorHolds) {
+  TempDir dir;
+  const Bytes demo = Demo("radio.910");
+  const std::string name = dir.Write("radio.910", demo);
+  const std::wstring wide = WideFromUtf8(name);
+  PipedProgram program(Launch{.arguments = {name}});
+  program.Send("E\n1\n1\n920.1\n");
+  ASSERT_TRUE(program.WaitForOutput("920.1000 Mhz"));
+  const Bytes first_edit = ReadFileBytes(name);
+  EXPECT_NE(first_edit, demo);
+
+  const HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "another program may read the file";
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  const HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "another program opened the file to write";
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  const std::string other = dir.Write("radio.910.new", Bytes(640, 'U'));
+  EXPECT_FALSE(MoveFileExW(WideFromUtf8(other).c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING))
+      << "another program replaced the file";
+  EXPECT_EQ(ReadFileBytes(name), first_edit);
+
+  program.Send("1\n1\n921\n0\n0\n");
+  const Finished done = program.End();
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\n");
+  EXPECT_NE(ReadFileBytes(name), first_edit);
+}
+#else
 TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
   // Another program acts between two accepted edits; the first edit stays,
   // the second is not written anywhere, and the file keeps what the other
@@ -257,6 +313,8 @@ TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
   }
 }
 
+#endif  // defined(_WIN32)
+
 TEST(HostileEnvironmentTest, ConcurrentBatchRunsLeaveTheNormallyConvertedFile) {
   TempDir dir;
   const Bytes normal = AfterNormalRun(dir, "kpg49d.dat", "");
@@ -280,6 +338,26 @@ TEST(HostileEnvironmentTest, ConcurrentBatchRunsLeaveTheNormallyConvertedFile) {
   }
 }
 
+#if defined(_WIN32)
+TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
+  GTEST_SKIP() << "Windows has no FIFOs in its file system: NamingADeviceOpensNothing";
+}
+
+// Reserved device names, in any folder and with any ending, name no file:
+// the run refuses them by name, before opening anything.
+TEST(HostileEnvironmentTest, NamingADeviceOpensNothing) {
+  TempDir dir;
+  for (const std::string name :
+       {"CON.910", "NUL.DAT", "nul.dat", "COM1.900", "AUX.810", "LPT1.B80", "PRN.F80"}) {
+    for (const std::string& where : {name, dir.Path() + "/" + name}) {
+      const Finished done = RunPiped({where}, "");
+      EXPECT_EQ(done.status, 1) << where;
+      EXPECT_EQ(done.errors, "Cannot open file " + where + ": Not a regular file\n");
+      EXPECT_EQ(done.output.find("Complete"), std::string::npos) << where;
+    }
+  }
+}
+#else
 TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
   TempDir dir;
   const std::string fifo = dir.Path() + "/pipe.910";
@@ -301,13 +379,23 @@ TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
   close(writer);
   waitpid(reader, nullptr, 0);
 }
+#endif  // defined(_WIN32)
 
 TEST(HostileEnvironmentTest, ControlBytesInANameAreShownEscaped) {
   TempDir dir;
   const std::string name = dir.Path() + "/\x1b[2J\x07gone.910";
   const Finished done = RunPiped({name}, "");
   EXPECT_EQ(done.status, 1);
+#if defined(_WIN32)
+  // Windows refuses control characters in a name; Wine may look for it.
+  const std::string shown = dir.Path() + "/\\x1b[2J\\x07gone.910";
+  EXPECT_TRUE(done.errors == "File " + shown + " not found\n" ||
+              done.errors.rfind("Cannot open file " + shown + ": ", 0) == 0)
+      << done.errors;
+  EXPECT_EQ(done.errors.find_first_of("\x1b\x07"), std::string::npos);
+#else
   EXPECT_EQ(done.errors, "File " + dir.Path() + "/\\x1b[2J\\x07gone.910 not found\n");
+#endif
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // every demo file and every seed of the fuzz corpus; whole listings of small
 // files of each family compared with their expected text; and the CSV of
 // both read back by an RFC 4180 reader.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -563,11 +560,12 @@ TEST_P(ListingAccessTest, FileAnotherRunHoldsIsRefused) {
   TempDir dir;
   const Bytes image = ReadFileBytes(std::string(RFRETUNE_DEMO_DIR) + "/kpg49d.dat");
   const std::string name = dir.Write("held.dat", image);
-  const int holder = open(name.c_str(), O_RDONLY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-  const Finished listed = RunPiped({GetParam(), name}, "");
-  close(holder);
+  Finished listed;
+  {
+    const testing::FileHolder holder(name);
+    ASSERT_TRUE(holder.Holds());
+    listed = RunPiped({GetParam(), name}, "");
+  }
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(listed.output, "");
   EXPECT_EQ(listed.errors, "File " + name + " is in use by another program\n");

@@ -1,13 +1,18 @@
 // The built program run as a user runs it: through pipes, with standard
 // streams closed or pointing at a full device, and on a pseudo-terminal
-// that types with the editing keys and interrupts.
+// that types with the editing keys and interrupts. On Windows the program
+// runs through pipes only (program_run_windows.cc): a pseudo-terminal, a
+// full device and non-blocking pipes are Linux things.
 #ifndef RFRETUNE_TESTS_APP_PROGRAM_RUN_H_
 #define RFRETUNE_TESTS_APP_PROGRAM_RUN_H_
 
+#if !defined(_WIN32)
 #include <sys/types.h>
 #include <termios.h>
+#endif
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +20,7 @@
 namespace rfretune::testing {
 
 struct Finished {
-  int status = -1;  // exit status, or -1 when ended by a signal
+  int status = -1;  // exit status, or -1 when ended by a signal (Linux only)
   int signal = 0;
   std::string output;
   std::string errors;
@@ -29,6 +34,16 @@ enum class Stream {
   kFull,             // /dev/full: every write fails with ENOSPC
   kBrokenPipe,       // a pipe whose reader has gone: writes fail with EPIPE
 };
+
+// The system's words for a failing disk, and for a pipe whose reader has
+// gone. (Windows and Wine word their messages differently: on Windows the
+// test asks the system.)
+std::string IoErrorText();
+std::string BrokenPipeText();
+
+// Whether a stream of that kind can be given to a program on this system;
+// when not, `why` says so.
+bool StreamAvailable(Stream stream, std::string& why);
 
 struct Launch {
   std::vector<std::string> arguments = {};
@@ -57,12 +72,33 @@ class PipedProgram {
   Finished End(bool close_input = true);
 
  private:
+#if defined(_WIN32)
+  struct Running;
+  std::unique_ptr<Running> running_;
+#else
   void ReadSome(int milliseconds);
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;
   int err_ = -1;
+#endif
   Finished done_;
+};
+
+// Holds a file as another user of it would while it lives: on Linux
+// another run, by the file's lock; on Windows another program that has it
+// open for writing.
+class FileHolder {
+ public:
+  explicit FileHolder(const std::string& name);
+  ~FileHolder();
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  bool Holds() const { return held_; }
+
+ private:
+  bool held_ = false;
+  std::intptr_t handle_ = -1;  // a descriptor, or a Windows handle
 };
 
 // The bytes of a file of the demo folder, such as "radio.910".
@@ -72,6 +108,7 @@ std::vector<std::uint8_t> DemoBytes(const std::string& name);
 Finished RunPiped(std::vector<std::string> arguments, const std::string& input);
 Finished RunLaunch(const Launch& launch, const std::string& input);
 
+#if !defined(_WIN32)
 // A program on a pseudo-terminal, with the terminal side kept open by the
 // test so that its settings can be compared after the program has gone.
 class PtyProgram {
@@ -103,6 +140,7 @@ class PtyProgram {
   termios before_{};
   std::string screen_;
 };
+#endif
 
 }  // namespace rfretune::testing
 

@@ -1,7 +1,10 @@
 // End-to-end runs of the built program: through pipes, and through a
 // pseudo-terminal that types with the editing keys and interrupts.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <signal.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -14,7 +17,6 @@ namespace {
 
 using testing::FileExists;
 using testing::Finished;
-using testing::PtyProgram;
 using testing::RunPiped;
 using testing::TempDir;
 
@@ -39,6 +41,32 @@ TEST(ProgramTest, PipedNameAndMissingFile) {
   EXPECT_EQ(missing.errors, "File " + name + " not found\n");
   EXPECT_FALSE(FileExists(name));
 }
+
+#if defined(_WIN32)
+// Each of the pseudo-terminal tests by name, so that a Windows run reports
+// every one of them as skipped, and why.
+constexpr const char* kNoPseudoTerminal =
+    "a pseudo-terminal and its signals are Linux things; on Windows the console's key decoding "
+    "has its own tests (ConsoleKeysTest), and the console itself is checked by hand";
+TEST(ProgramTerminalTest, EditingKeysShapeTheTypedName) { GTEST_SKIP() << kNoPseudoTerminal; }
+TEST(ProgramTerminalTest, KeysTypedRightAfterEscAreKept) { GTEST_SKIP() << kNoPseudoTerminal; }
+TEST(ProgramTerminalTest, TabInsertsBlanksToTheNextMultipleOfEight) {
+  GTEST_SKIP() << kNoPseudoTerminal;
+}
+TEST(ProgramTerminalTest, EndOfInputAtTheNameQuestionEndsTheRun) {
+  GTEST_SKIP() << kNoPseudoTerminal;
+}
+TEST(ProgramTerminalTest, EveryEndingSignalLeavesTheTerminalAsItWas) {
+  GTEST_SKIP() << kNoPseudoTerminal;
+}
+TEST(ProgramTerminalTest, KeysTypedLateOnANonBlockingTerminalAreWaitedFor) {
+  GTEST_SKIP() << kNoPseudoTerminal;
+}
+TEST(ProgramTerminalTest, EveryWayOutKeepsTheTerminalAndTheAcceptedEdits) {
+  GTEST_SKIP() << kNoPseudoTerminal;
+}
+#else
+using testing::PtyProgram;
 
 constexpr const char* kNameQuestion = "[name.ext]? ";
 
@@ -220,6 +248,7 @@ TEST(ProgramTerminalTest, EveryWayOutKeepsTheTerminalAndTheAcceptedEdits) {
     }
   }
 }
+#endif  // defined(_WIN32)
 
 }  // namespace
 }  // namespace rfretune

@@ -1,8 +1,8 @@
 #include "app/run_flow.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 
 #include "app/extension_table.h"
@@ -145,7 +145,7 @@ TEST(RunFlowTest, FileErrorsGoToStandardErrorWithTheNameAsGiven) {
   }
   const FlowRun folder = RunWith({dir.Path() + "/.900"}, "", false);
   EXPECT_EQ(folder.errors, "File " + dir.Path() + "/.900 not found\n");
-  mkdir((dir.Path() + "/sub.900").c_str(), 0700);
+  std::filesystem::create_directory(testing::FsPath(dir.Path() + "/sub.900"));
   const FlowRun is_folder = RunWith({dir.Path() + "/sub.900"}, "", false);
   EXPECT_EQ(is_folder.status, 1);
   EXPECT_EQ(is_folder.errors, "Cannot open file " + dir.Path() + "/sub.900: Is a directory\n");

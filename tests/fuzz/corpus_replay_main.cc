@@ -5,7 +5,12 @@
 // A broken promise aborts with the harness' message; an empty or missing
 // folder fails too, so that a moved corpus is not taken for a clean one, and
 // so does a work folder the harness left behind.
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -45,8 +50,13 @@ int main(int argc, char** argv) {
   }
   // The harness works in a folder of its own, named after the process, and
   // removes it after each input.
-  for (const char* base : {"/dev/shm", "/tmp"}) {
-    const fs::path folder = fs::path(base) / ("rfretune-fuzz-" + std::to_string(getpid()));
+#if defined(_WIN32)
+  const fs::path bases[] = {fs::temp_directory_path()};
+#else
+  const fs::path bases[] = {"/dev/shm", "/tmp"};
+#endif
+  for (const fs::path& base : bases) {
+    const fs::path folder = base / ("rfretune-fuzz-" + std::to_string(getpid()));
     if (fs::exists(folder, error)) {
       std::cerr << "the harness left " << folder.string() << " behind\n";
       fs::remove_all(folder, error);

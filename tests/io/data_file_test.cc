@@ -1,7 +1,14 @@
 #include "io/data_file.h"
 
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "io/system_error.h"
+#else
 #include <sys/stat.h>
+#endif
 
 #include "tests/support/test_support.h"
 
@@ -104,6 +111,25 @@ TEST(DataFileTest, MissingFileIsReportedAndNotCreated) {
 
 TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
   TempDir dir;
+#if defined(_WIN32)
+  // Reserved device names, with or without a folder and an ending, are
+  // refused before they are opened: opening COM1 would take the port.
+  // Windows and Wine word the system's messages differently: the system
+  // is asked for its own.
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {dir.Path(), "Is a directory"},
+      {dir.Path() + "/no/such/folder.900", SystemErrorText(ERROR_PATH_NOT_FOUND)},
+      {"CON.910", "Not a regular file"},
+      {"NUL.DAT", "Not a regular file"},
+      {"nul", "Not a regular file"},
+      {dir.Path() + "/COM1.900", "Not a regular file"},
+      {"//./COM1", "Not a regular file"},
+      {dir.Path() + std::string("/x.dat\0.900", 11), "Invalid argument"},
+  };
+#else
   mkfifo((dir.Path() + "/pipe.dat").c_str(), 0600);
   const struct {
     std::string name;
@@ -114,6 +140,7 @@ TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
       {dir.Path() + "/pipe.dat", "Not a regular file"},
       {dir.Path() + std::string("/x.dat\0.900", 11), "Invalid argument"},
   };
+#endif
   for (const auto& c : cases) {
     DataFile file;
     const auto error = file.Open(c.name);
@@ -122,6 +149,13 @@ TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
     EXPECT_EQ(error->reason, c.reason) << c.name;
   }
   EXPECT_FALSE(FileExists(dir.Path() + "/no"));
+#if defined(_WIN32)
+  // Windows names files in UTF-16: a name that is not UTF-8 names no file.
+  DataFile file;
+  const auto error = file.Open(dir.Path() + "/not-utf8-\xE9.900");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, FileErrorKind::kNotFound);
+#endif
 }
 
 TEST(DataFileTest, ReadOnlyFileIsRefusedUntouched) {

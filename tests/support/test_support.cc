@@ -1,17 +1,23 @@
 #include "tests/support/test_support.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace rfretune::testing {
 
@@ -30,20 +36,53 @@ ScriptedConsole::ScriptedConsole(std::string script, bool interactive, int width
     : input(std::move(script)),
       console(input, output, ConsoleOptions{interactive, false, width, 0}) {}
 
+std::filesystem::path FsPath(const std::string& name) {
+#if defined(_WIN32)
+  // The system's narrow names are in the ANSI code page, the program's in
+  // UTF-8.
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#else
+  return std::filesystem::path(name);
+#endif
+}
+
+std::string Utf8Name(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+#if defined(_WIN32)
+TempDir::TempDir() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("rfretune-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      // Forward slashes, as the tests join names with "/".
+      const std::u8string name = candidate.generic_u8string();
+      path_.assign(name.begin(), name.end());
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+#else
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "rfretune-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
+#endif
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
 std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
   std::string full = path_ + "/" + name;
-  std::ofstream out(full, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(full), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   return full;
@@ -55,6 +94,23 @@ UnwritableFile::~UnwritableFile() {
   if (made_) Set(false);
 }
 
+#if defined(_WIN32)
+// The read-only attribute. Wine keeps it as the permission bits, which the
+// superuser ignores: where a write still opens, the file is not unwritable.
+bool UnwritableFile::Set(bool on) const {
+  const std::wstring wide = FsPath(path_).wstring();
+  if (!SetFileAttributesW(wide.c_str(), on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL)) {
+    return false;
+  }
+  if (!on) return true;
+  const HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(writer);
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return false;
+}
+#else
 bool UnwritableFile::Set(bool on) const {
   if (geteuid() != 0) return chmod(path_.c_str(), on ? 0444 : 0644) == 0;
   const int fd = open(path_.c_str(), O_RDONLY);
@@ -66,18 +122,19 @@ bool UnwritableFile::Set(bool on) const {
   close(fd);
   return done;
 }
+#endif
 
 Bytes ReadFileBytes(const std::string& path) {
   // A folder opens as a stream but throws on the first read.
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  std::ifstream in(path, std::ios::binary);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(FsPath(path), error)) return {};
+  std::ifstream in(FsPath(path), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool FileExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
+  std::error_code error;
+  return std::filesystem::exists(FsPath(path), error);
 }
 
 namespace {

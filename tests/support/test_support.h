@@ -4,6 +4,7 @@
 #define RFRETUNE_TESTS_SUPPORT_TEST_SUPPORT_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ struct ScriptedConsole {
   Console console;
   const std::string& Output() const { return output.Text(); }
 };
+
+// The path of a name in the program's UTF-8, for the standard library.
+std::filesystem::path FsPath(const std::string& name);
+// The name of a path in UTF-8.
+std::string Utf8Name(const std::filesystem::path& path);
 
 // A file in a fresh temporary folder, removed with the folder at the end.
 class TempDir {

@@ -5,10 +5,10 @@
 // served by the handler the extension table gives it, over the family's own
 // demo file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -115,11 +115,9 @@ TEST_P(FamilyContractTest, MissingFileIsReportedAndNotCreated) {
 TEST_P(FamilyContractTest, FolderIsRefused) {
   testing::TempDir dir;
   const std::string name = dir.Path() + "/radio" + GetParam().ending;
-  ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(testing::FsPath(name)));
   ExpectRefused(RunHandlerOn(TheHandler(), name, kBatchScript), FileErrorKind::kCannotOpen);
-  struct stat info;
-  ASSERT_EQ(stat(name.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_TRUE(std::filesystem::is_directory(testing::FsPath(name)));
 }
 
 TEST_P(FamilyContractTest, UnwritableFileIsRefusedUntouched) {

@@ -1,9 +1,8 @@
-#include "tests/app/program_run.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/app/program_run.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune::testing {
@@ -66,6 +66,12 @@ void ChildStream(int fd, Stream how, int pipe_end) {
 }
 
 }  // namespace
+
+bool StreamAvailable(Stream, std::string&) { return true; }
+
+std::string IoErrorText() { return "Input/output error"; }
+
+std::string BrokenPipeText() { return "Broken pipe"; }
 
 PipedProgram::PipedProgram(const Launch& launch) {
   // Input the program never reads must not end the test.
@@ -158,6 +164,20 @@ Finished RunLaunch(const Launch& launch, const std::string& input) {
   Finished done = program.End(/*close_input=*/false);
   feeder.join();
   return done;
+}
+
+FileHolder::FileHolder(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    handle_ = fd;
+    held_ = true;
+  } else if (fd >= 0) {
+    close(fd);
+  }
+}
+
+FileHolder::~FileHolder() {
+  if (held_) close(static_cast<int>(handle_));
 }
 
 std::vector<std::uint8_t> DemoBytes(const std::string& name) {

@@ -1,0 +1,54 @@
+// What a DataFile needs of the system beyond reading and writing bytes:
+// opening a data file and holding it against other programs, telling the
+// file's identity, making a backup's new file and its name durable. One
+// implementation per system (file_system_posix.cc, file_system_windows.cc);
+// only io/ uses it.
+#ifndef RFRETUNE_IO_FILE_SYSTEM_H_
+#define RFRETUNE_IO_FILE_SYSTEM_H_
+
+#include <optional>
+#include <string>
+
+#include "io/data_file.h"
+#include "io/file_calls.h"
+
+namespace rfretune::file_system {
+
+// Opens an existing regular file on a disk, for reading only or for reading
+// and writing, and holds it against other runs for as long as it is open:
+// against every other run when it is opened for writing, against runs that
+// write when it is opened only for reading. A folder, a special file or a
+// device (a FIFO, CON, NUL.DAT) is refused before it is opened, so that
+// opening it cannot disturb whoever else uses it. On success `file` and
+// `identity` describe the open file.
+std::optional<FileError> OpenExisting(const std::string& name, bool read_only, FileHandle& file,
+                                      FileIdentity& identity);
+
+// The identity of the open file; false with the reason left for
+// LastSystemError.
+bool IdentityOf(FileHandle file, FileIdentity& identity);
+// The identity of whatever the name leads to now; false when it leads
+// nowhere.
+bool IdentityOfName(const std::string& name, FileIdentity& identity);
+
+// True when a call failed only because a signal interrupted it.
+bool Interrupted(int error);
+
+// Closes the file; false, with the reason left for LastSystemError, when
+// the system reports a failure.
+bool Close(FileHandle file);
+
+// Creates a new file of that name to be written, never over an existing
+// file nor through a link. kNoFile when it cannot; then `taken` says
+// whether the name was already taken.
+FileHandle CreateNew(const std::string& name, bool& taken);
+// Gives the copy the permissions of the file it copies; 0 or the reason.
+int CopyPermissions(FileHandle from, FileHandle to);
+// Makes the name of a new file durable where the system needs that done
+// apart from the file's bytes; 0 or the reason.
+int SyncNameOf(const std::string& name, FileCalls& calls);
+void Remove(const std::string& name);
+
+}  // namespace rfretune::file_system
+
+#endif  // RFRETUNE_IO_FILE_SYSTEM_H_

@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "io/file_system.h"
+#include "io/system_error.h"
+
+namespace rfretune {
+namespace {
+
+std::string Reason(int error) { return SystemErrorText(error); }
+
+std::string ParentFolder(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+// Why an open for reading and writing failed, told apart from a file that
+// reads but cannot be written, which is refused untouched.
+FileError OpenFailure(const std::string& name, int error) {
+  if (error == ENOENT && IsFolder(ParentFolder(name))) {
+    return {FileErrorKind::kNotFound, Reason(error)};
+  }
+  if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) {
+    const int read_only = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (read_only >= 0) {
+      close(read_only);
+      return {FileErrorKind::kCannotWrite, Reason(error)};
+    }
+    return {FileErrorKind::kCannotOpen, Reason(errno)};
+  }
+  return {FileErrorKind::kCannotOpen, Reason(error)};
+}
+
+}  // namespace
+
+namespace file_system {
+
+std::optional<FileError> OpenExisting(const std::string& name, bool read_only, FileHandle& file,
+                                      FileIdentity& identity) {
+  // The system reads a name only up to a NUL byte, so such a name would open
+  // some other file than the one named, whose ending chose the handler.
+  if (name.find('\0') != std::string::npos) {
+    return FileError{FileErrorKind::kCannotOpen, Reason(EINVAL)};
+  }
+  // The name is looked at before it is opened: opening a FIFO or a device
+  // can itself disturb whoever else uses it (a reader blocked on a FIFO is
+  // released by a writer's open).
+  struct stat named;
+  if (stat(name.c_str(), &named) != 0) return OpenFailure(name, errno);
+  if (S_ISDIR(named.st_mode)) return FileError{FileErrorKind::kCannotOpen, Reason(EISDIR)};
+  if (!S_ISREG(named.st_mode)) return FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
+
+  // O_NONBLOCK keeps the open from hanging should a FIFO take the file's
+  // place after the look above; the check below then refuses it.
+  const int fd =
+      open(name.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return OpenFailure(name, errno);
+  struct stat info;
+  std::optional<FileError> refusal;
+  if (fstat(fd, &info) != 0) {
+    refusal = FileError{FileErrorKind::kCannotOpen, Reason(errno)};
+  } else if (!S_ISREG(info.st_mode) || info.st_dev != named.st_dev || info.st_ino != named.st_ino) {
+    refusal = FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
+  } else if (flock(fd, (read_only ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // Another run holds it. (Where the file system has no locks the run
+    // goes on unlocked, as it would have before locks were taken.)
+    refusal = FileError{FileErrorKind::kInUse, ""};
+  }
+  if (refusal) {
+    close(fd);
+    return refusal;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file = fd;
+  identity = IdentityFrom(info);
+  return std::nullopt;
+}
+
+bool IdentityOf(FileHandle file, FileIdentity& identity) {
+  struct stat info;
+  if (fstat(static_cast<int>(file), &info) != 0) return false;
+  identity = IdentityFrom(info);
+  return true;
+}
+
+bool IdentityOfName(const std::string& name, FileIdentity& identity) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) return false;
+  identity = IdentityFrom(info);
+  return true;
+}
+
+bool Interrupted(int error) { return error == EINTR; }
+
+bool Close(FileHandle file) { return close(static_cast<int>(file)) == 0; }
+
+FileHandle CreateNew(const std::string& name, bool& taken) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  taken = fd < 0 && errno == EEXIST;
+  return fd < 0 ? kNoFile : fd;
+}
+
+int CopyPermissions(FileHandle from, FileHandle to) {
+  struct stat info;
+  if (fstat(static_cast<int>(from), &info) != 0) return errno;
+  if (fchmod(static_cast<int>(to), info.st_mode & 07777) != 0) return errno;
+  return 0;
+}
+
+int SyncNameOf(const std::string& name, FileCalls& calls) {
+  int error = 0;
+  const int folder = open(ParentFolder(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || calls.Sync(folder) != 0) error = errno;
+  if (folder >= 0) close(folder);
+  return error;
+}
+
+void Remove(const std::string& name) { unlink(name.c_str()); }
+
+}  // namespace file_system
+
+std::int64_t FileCalls::ReadAt(FileHandle file, void* buffer, std::size_t count,
+                               std::int64_t offset) {
+  return pread(static_cast<int>(file), buffer, count, offset);
+}
+
+std::int64_t FileCalls::WriteAt(FileHandle file, const void* buffer, std::size_t count,
+                                std::int64_t offset) {
+  return pwrite(static_cast<int>(file), buffer, count, offset);
+}
+
+int FileCalls::Sync(FileHandle file) { return fsync(static_cast<int>(file)); }
+
+FileCalls& SystemFileCalls() {
+  static FileCalls calls;
+  return calls;
+}
+
+int LastSystemError() { return errno; }
+
+void SetLastSystemError(int error) { errno = error; }
+
+int IoFailureError() { return EIO; }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+}  // namespace rfretune

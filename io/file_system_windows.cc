@@ -1,0 +1,255 @@
+// The data file on Windows: CreateFileW, reads and writes at offsets,
+// FlushFileBuffers. While the program holds a file, other programs may read
+// it but not write it (the share mode is FILE_SHARE_READ), and a file that
+// another program holds open for writing cannot be opened: the system's
+// sharing violation becomes the same "in use" as a lock held on Linux.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "io/file_system.h"
+#include "io/system_error.h"
+#include "io/wide_text.h"
+
+namespace rfretune {
+namespace {
+
+std::string Reason(DWORD error) { return SystemErrorText(static_cast<int>(error)); }
+
+HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+FileHandle AsFile(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
+
+// The name for the system, or nothing for a name that is not UTF-8, which
+// would otherwise open whatever file its replacement characters name.
+bool WideName(const std::string& name, std::wstring& wide) {
+  if (name.empty()) {
+    wide.clear();
+    return true;
+  }
+  const int size = static_cast<int>(name.size());
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  if (length == 0) return false;
+  wide.assign(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), length);
+  return true;
+}
+
+// A reserved device name (CON, NUL.DAT, COM1.900, ...) and every name in
+// the device namespace resolve to \\.\ followed by the device.
+bool NamesADevice(const std::wstring& wide) {
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) return false;
+  return std::wstring_view(full, length).rfind(L"\\\\.\\", 0) == 0;
+}
+
+bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO times;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.number = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  identity.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 |
+                                            info.nFileSizeLow);
+  // Both times count 100-nanosecond steps.
+  identity.modified = times.LastWriteTime.QuadPart * 100;
+  identity.changed = times.ChangeTime.QuadPart * 100;
+  return true;
+}
+
+}  // namespace
+
+namespace file_system {
+
+std::optional<FileError> OpenExisting(const std::string& name, bool read_only, FileHandle& file,
+                                      FileIdentity& identity) {
+  // The system reads a name only up to a NUL character, so such a name
+  // would open some other file than the one named.
+  if (name.find('\0') != std::string::npos) {
+    return FileError{FileErrorKind::kCannotOpen, "Invalid argument"};
+  }
+  // A name that is not UTF-8 names no file Windows can hold: it is not
+  // found, as on Linux no file of such a name is there to be found.
+  std::wstring wide;
+  if (!WideName(name, wide)) return FileError{FileErrorKind::kNotFound, Reason(GetLastError())};
+  // Looked at before it is opened: opening a device (a serial port, the
+  // console) can itself disturb whoever else uses it.
+  if (NamesADevice(wide)) return FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return FileError{
+        error == ERROR_FILE_NOT_FOUND ? FileErrorKind::kNotFound : FileErrorKind::kCannotOpen,
+        Reason(error)};
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return FileError{FileErrorKind::kCannotOpen, "Is a directory"};
+  }
+
+  const DWORD access = read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    switch (error) {
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION:
+        return FileError{FileErrorKind::kInUse, ""};
+      case ERROR_FILE_NOT_FOUND:
+        return FileError{FileErrorKind::kNotFound, Reason(error)};
+      case ERROR_ACCESS_DENIED:
+      case ERROR_WRITE_PROTECT: {
+        // A file that reads but cannot be written is refused untouched.
+        if (read_only) break;
+        const HANDLE reader =
+            CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (reader == INVALID_HANDLE_VALUE) {
+          return FileError{FileErrorKind::kCannotOpen, Reason(GetLastError())};
+        }
+        CloseHandle(reader);
+        return FileError{FileErrorKind::kCannotWrite, Reason(error)};
+      }
+      default:
+        break;
+    }
+    return FileError{FileErrorKind::kCannotOpen, Reason(error)};
+  }
+  std::optional<FileError> refusal;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    refusal = FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
+  } else if (!GetFileInformationByHandle(handle, &info) || !IdentityOfHandle(handle, identity)) {
+    refusal = FileError{FileErrorKind::kCannotOpen, Reason(GetLastError())};
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    refusal = FileError{FileErrorKind::kCannotOpen, "Is a directory"};
+  }
+  if (refusal) {
+    CloseHandle(handle);
+    return refusal;
+  }
+  file = AsFile(handle);
+  return std::nullopt;
+}
+
+bool IdentityOf(FileHandle file, FileIdentity& identity) {
+  return IdentityOfHandle(AsHandle(file), identity);
+}
+
+bool IdentityOfName(const std::string& name, FileIdentity& identity) {
+  std::wstring wide;
+  if (!WideName(name, wide)) return false;
+  // Asking needs no access to the bytes, and shares everything, so that it
+  // works also while the program itself holds the file.
+  const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = IdentityOfHandle(handle, identity);
+  CloseHandle(handle);
+  return known;
+}
+
+bool Interrupted(int) { return false; }
+
+bool Close(FileHandle file) { return CloseHandle(AsHandle(file)) != 0; }
+
+FileHandle CreateNew(const std::string& name, bool& taken) {
+  taken = false;
+  std::wstring wide;
+  if (!WideName(name, wide)) return kNoFile;
+  // CREATE_NEW fails on any existing name, a link included.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return kNoFile;
+  }
+  return AsFile(handle);
+}
+
+// A new file takes the permissions its folder gives, as the data file
+// beside it did; the data file cannot be read only, being opened to be
+// written, so there is no attribute to carry over.
+int CopyPermissions(FileHandle, FileHandle) { return 0; }
+
+// NTFS and FAT record a new name in their own journal or table as the file
+// is created; a folder cannot be flushed without backup privileges.
+int SyncNameOf(const std::string&, FileCalls&) { return 0; }
+
+void Remove(const std::string& name) {
+  std::wstring wide;
+  if (WideName(name, wide)) DeleteFileW(wide.c_str());
+}
+
+}  // namespace file_system
+
+namespace {
+
+OVERLAPPED At(std::int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return at;
+}
+
+// One call moves at most this much; the callers go on with the rest.
+DWORD Chunk(std::size_t count) {
+  return static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+}
+
+}  // namespace
+
+std::int64_t FileCalls::ReadAt(FileHandle file, void* buffer, std::size_t count,
+                               std::int64_t offset) {
+  OVERLAPPED at = At(offset);
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(file), buffer, Chunk(count), &got, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+std::int64_t FileCalls::WriteAt(FileHandle file, const void* buffer, std::size_t count,
+                                std::int64_t offset) {
+  OVERLAPPED at = At(offset);
+  DWORD put = 0;
+  if (!WriteFile(AsHandle(file), buffer, Chunk(count), &put, &at)) return -1;
+  return put;
+}
+
+int FileCalls::Sync(FileHandle file) { return FlushFileBuffers(AsHandle(file)) ? 0 : -1; }
+
+FileCalls& SystemFileCalls() {
+  static FileCalls calls;
+  return calls;
+}
+
+int LastSystemError() { return static_cast<int>(GetLastError()); }
+
+void SetLastSystemError(int error) { SetLastError(static_cast<DWORD>(error)); }
+
+int IoFailureError() { return ERROR_IO_DEVICE; }
+
+std::string SystemErrorText(int error) {
+  wchar_t text[512];
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 512, nullptr);
+  std::string reason = Utf8FromWide(std::wstring_view(text, length));
+  // The system's messages end in a full stop and a line end; the program
+  // goes on after them on the same line.
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) reason = "System error " + std::to_string(error);
+  return reason;
+}
+
+}  // namespace rfretune

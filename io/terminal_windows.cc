@@ -1,0 +1,386 @@
+// The standard streams and the console on Windows. The console is driven
+// through the console API, which every Windows console from Windows 7 on
+// and Wine's console understand: the screen is cleared and the cursor moved
+// with console calls rather than escape sequences, text is written with
+// WriteConsoleW (so the console's code page never matters and is never
+// changed), and keys come from ReadConsoleInputW.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+
+#include "io/console_keys.h"
+#include "io/signals.h"
+#include "io/terminal.h"
+#include "io/wide_text.h"
+
+namespace rfretune {
+namespace {
+
+static_assert(kVirtualKeyBack == VK_BACK && kVirtualKeyTab == VK_TAB &&
+              kVirtualKeyReturn == VK_RETURN && kVirtualKeyAlt == VK_MENU &&
+              kVirtualKeyEscape == VK_ESCAPE && kVirtualKeyEnd == VK_END &&
+              kVirtualKeyHome == VK_HOME && kVirtualKeyLeft == VK_LEFT && kVirtualKeyUp == VK_UP &&
+              kVirtualKeyRight == VK_RIGHT && kVirtualKeyDown == VK_DOWN &&
+              kVirtualKeyDelete == VK_DELETE);
+
+// The lock that holds the console's control events off while the data file
+// is written: the handler takes it and never gives it back, so that once
+// it has run no write begins.
+CRITICAL_SECTION& EndingLock() {
+  static CRITICAL_SECTION* lock = [] {
+    static CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    return &section;
+  }();
+  return *lock;
+}
+
+// The console input mode found, and whether it has been changed. The
+// control handler needs them, so they live here rather than in an object.
+struct ConsoleState {
+  HANDLE input = nullptr;
+  DWORD saved_mode = 0;
+};
+ConsoleState console_state;
+
+void PutBackSettings() {
+  if (console_state.input != nullptr) SetConsoleMode(console_state.input, console_state.saved_mode);
+}
+
+// Ctrl-C, Ctrl-Break, the window closing, the user logging off: wait for a
+// write in progress to end, put the console back, and end the program with
+// the status Windows gives a program that Ctrl-C ended (Wine's own handler
+// would end it with 0, as if it had done its work).
+BOOL WINAPI OnControlEvent(DWORD) {
+  EnterCriticalSection(&EndingLock());
+  PutBackSettings();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+HANDLE StandardHandle(int fd) {
+  switch (fd) {
+    case 0:
+      return GetStdHandle(STD_INPUT_HANDLE);
+    case 1:
+      return GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2:
+      return GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  }
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// The length of the UTF-8 text that ends on a whole character, so that a
+// character split across two writes is converted whole.
+std::size_t WholeCharacters(std::string_view text) {
+  std::size_t end = text.size();
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    const std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (needed > back) end = text.size() - back;
+    break;
+  }
+  return end;
+}
+
+bool WriteToConsole(HANDLE console, std::string_view text) {
+  const std::wstring wide = WideFromUtf8(text);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD put = 0;
+    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+    if (!WriteConsoleW(console, wide.data() + done, count, &put, nullptr) || put == 0) {
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
+// Characters on the screen: every UTF-8 byte but the continuation bytes.
+SHORT Columns(std::string_view text) {
+  SHORT columns = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  }
+  return columns;
+}
+
+// The keys of a console, one ReadConsoleInputW at a time.
+class ConsoleKeys : public KeySource {
+ public:
+  explicit ConsoleKeys(HANDLE input) : input_(input) {}
+  KeyPress NextKey() override {
+    while (pending_.empty()) {
+      INPUT_RECORD records[16];
+      DWORD count = 0;
+      if (!ReadConsoleInputW(input_, records, 16, &count)) return {EditKey::kGone};
+      std::vector<KeyPress> keys;
+      for (DWORD i = 0; i < count; ++i) {
+        if (records[i].EventType != KEY_EVENT) continue;
+        const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        decoder_.Decode({key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
+                         static_cast<char16_t>(key.uChar.UnicodeChar)},
+                        keys);
+      }
+      pending_.insert(pending_.end(), keys.begin(), keys.end());
+    }
+    const KeyPress next = pending_.front();
+    pending_.pop_front();
+    return next;
+  }
+
+ private:
+  HANDLE input_;
+  ConsoleKeyDecoder decoder_;
+  std::deque<KeyPress> pending_;
+};
+
+// The line drawn with console calls: the cursor is set where the line
+// starts, the line written over what was shown, and the cursor set where
+// the editor has it. Positions count from the start of the screen buffer,
+// row by row, so that a line that wraps or scrolls the buffer is followed.
+class ConsoleScreen : public LineScreen {
+ public:
+  explicit ConsoleScreen(HANDLE output) : output_(output) {}
+  void StartLine() override {
+    shown_.clear();
+    pending_.clear();
+  }
+  void Echo(char byte) override {
+    shown_ += byte;
+    pending_ += byte;
+    const std::size_t whole = WholeCharacters(pending_);
+    if (whole == 0) return;
+    WriteToConsole(output_, std::string_view(pending_).substr(0, whole));
+    pending_.erase(0, whole);
+  }
+  void Redraw(const std::string& line, std::size_t old_cursor, std::size_t cursor) override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output_, &info) || info.dwSize.X <= 0) return;
+    const int width = info.dwSize.X;
+    const int start = Linear(info.dwCursorPosition, width) -
+                      Columns(std::string_view(shown_).substr(0, old_cursor));
+    SetConsoleCursorPosition(output_, Position(start, width));
+    const SHORT blanks = std::max<SHORT>(0, Columns(shown_) - Columns(line));
+    WriteToConsole(output_, line + std::string(static_cast<std::size_t>(blanks), ' '));
+    // Writing may have scrolled the buffer: the line now ends where the
+    // cursor is.
+    if (GetConsoleScreenBufferInfo(output_, &info)) {
+      const int end = Linear(info.dwCursorPosition, width);
+      const int now_start = end - Columns(line) - blanks;
+      SetConsoleCursorPosition(
+          output_, Position(now_start + Columns(std::string_view(line).substr(0, cursor)), width));
+    }
+    shown_ = line;
+    pending_.clear();
+  }
+  void Bell() override { WriteToConsole(output_, "\a"); }
+
+ private:
+  static int Linear(COORD at, int width) { return at.Y * width + at.X; }
+  static COORD Position(int linear, int width) {
+    if (linear < 0) linear = 0;
+    return COORD{static_cast<SHORT>(linear % width), static_cast<SHORT>(linear / width)};
+  }
+
+  HANDLE output_;
+  std::string shown_;    // the line as it stands on the screen
+  std::string pending_;  // echoed bytes of a character not yet whole
+};
+
+}  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() { EnterCriticalSection(&EndingLock()); }
+
+EndingSignalsHeld::~EndingSignalsHeld() { LeaveCriticalSection(&EndingLock()); }
+
+void FdOutput::Flush() {
+  const HANDLE handle = StandardHandle(fd_);
+  if (IsConsole(handle)) {
+    // Only whole characters go to the console; a split one waits for the
+    // rest of its bytes.
+    const std::size_t whole = WholeCharacters(buffer_);
+    if (error_ == 0 && !WriteToConsole(handle, std::string_view(buffer_).substr(0, whole))) {
+      error_ = static_cast<int>(GetLastError());
+    }
+    buffer_.erase(0, error_ == 0 ? whole : buffer_.size());
+    return;
+  }
+  std::size_t done = 0;
+  while (done < buffer_.size() && error_ == 0) {
+    DWORD put = 0;
+    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1 << 20));
+    if (!WriteFile(handle, buffer_.data() + done, count, &put, nullptr)) {
+      error_ = static_cast<int>(GetLastError());
+    } else if (put == 0) {
+      error_ = ERROR_WRITE_FAULT;
+    } else {
+      done += put;
+    }
+  }
+  buffer_.clear();
+}
+
+void FdOutput::ClearScreen() {
+  const HANDLE handle = StandardHandle(fd_);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!IsConsole(handle) || !GetConsoleScreenBufferInfo(handle, &info)) {
+    OutputSink::ClearScreen();
+    return;
+  }
+  Flush();
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(handle, L' ', cells, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(handle, info.wAttributes, cells, COORD{0, 0}, &done);
+  SetConsoleCursorPosition(handle, COORD{0, 0});
+}
+
+bool FdInput::Fill() {
+  if (ended_) return false;
+  buffer_.resize(64 * 1024);
+  DWORD got = 0;
+  // A pipe whose writer has gone reports ERROR_BROKEN_PIPE: the end of the
+  // input, like any other failure to read.
+  if (!ReadFile(StandardHandle(fd_), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got,
+                nullptr) ||
+      got == 0) {
+    ended_ = true;
+    buffer_.clear();
+    position_ = 0;
+    return false;
+  }
+  buffer_.resize(got);
+  position_ = 0;
+  return true;
+}
+
+bool PrepareStandardStreams() {
+  const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int fd = 0; fd <= 2; ++fd) {
+    const HANDLE handle = GetStdHandle(kinds[fd]);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      // Nothing here reads or writes through the C runtime, but should
+      // anything do so, it must not rewrite line ends or stop at Ctrl-Z.
+      if (_get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2) _setmode(fd, _O_BINARY);
+      continue;
+    }
+    const HANDLE null_device =
+        CreateFileW(L"NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null_device == INVALID_HANDLE_VALUE || !SetStdHandle(kinds[fd], null_device)) return false;
+  }
+  // Ctrl-C and the other control events wait for a write to the data
+  // file to end, whether or not a person types at the console.
+  SetConsoleCtrlHandler(OnControlEvent, TRUE);
+  return true;
+}
+
+RawTerminal::RawTerminal(int fd) {
+  const HANDLE input = StandardHandle(fd);
+  DWORD mode;
+  if (!IsConsole(input) || !GetConsoleMode(input, &mode)) return;
+  // Keys arrive one by one without echo; processed input stays so that
+  // Ctrl-C still interrupts. The output's mode is left as it was.
+  const DWORD raw =
+      (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
+                                  ENABLE_MOUSE_INPUT | 0x0200 /* virtual terminal input */)) |
+      ENABLE_PROCESSED_INPUT;
+  EndingSignalsHeld held;
+  console_state.input = input;
+  console_state.saved_mode = mode;
+  SetConsoleMode(input, raw);
+}
+
+RawTerminal::~RawTerminal() {
+  if (console_state.input == nullptr) return;
+  EndingSignalsHeld held;
+  PutBackSettings();
+  console_state.input = nullptr;
+}
+
+void RestoreTerminalNow() { PutBackSettings(); }
+
+int TerminalWidth(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(StandardHandle(fd), &info) && info.dwSize.X > 0) {
+    return info.dwSize.X;
+  }
+  return 80;
+}
+
+void WriteToStandardErrorNow(std::string_view text) {
+  DWORD put = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &put,
+            nullptr);
+}
+
+struct StandardConsole::Parts {
+  bool typed_at_terminal = IsConsole(StandardHandle(0));
+  bool output_is_terminal = IsConsole(StandardHandle(1));
+  std::optional<RawTerminal> raw_terminal;
+  FdOutput output{1};
+  FdOutput errors{2};
+  // Typed keys are echoed on the console they come from, also when the
+  // dialogue itself is sent elsewhere.
+  HANDLE screen_handle = INVALID_HANDLE_VALUE;
+  bool screen_opened = false;
+  std::optional<ConsoleKeys> keys;
+  std::optional<ConsoleScreen> screen;
+  std::unique_ptr<InputSource> input;
+
+  ~Parts() {
+    input.reset();
+    if (screen_opened) CloseHandle(screen_handle);
+  }
+};
+
+StandardConsole::StandardConsole() : parts_(std::make_unique<Parts>()) {
+  Parts& parts = *parts_;
+  if (!parts.typed_at_terminal) {
+    parts.input = std::make_unique<FdInput>(0);
+    return;
+  }
+  parts.raw_terminal.emplace(0);
+  if (parts.output_is_terminal) {
+    parts.screen_handle = StandardHandle(1);
+  } else {
+    parts.screen_handle =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    parts.screen_opened = parts.screen_handle != INVALID_HANDLE_VALUE;
+  }
+  parts.keys.emplace(StandardHandle(0));
+  parts.screen.emplace(parts.screen_handle);
+  parts.input = std::make_unique<LineEditor>(*parts.keys, *parts.screen);
+}
+
+StandardConsole::~StandardConsole() = default;
+
+InputSource& StandardConsole::Input() { return *parts_->input; }
+OutputSink& StandardConsole::Output() { return parts_->output; }
+OutputSink& StandardConsole::Errors() { return parts_->errors; }
+
+ConsoleOptions StandardConsole::Options() const {
+  int width = TerminalWidth(1);
+  if (!parts_->output_is_terminal && parts_->screen_opened) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(parts_->screen_handle, &info) && info.dwSize.X > 0) {
+      width = info.dwSize.X;
+    }
+  }
+  return ConsoleOptions{parts_->typed_at_terminal, parts_->output_is_terminal, width, 0};
+}
+
+}  // namespace rfretune
