@@ -226,7 +226,7 @@ TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
 // edits go on into the file it showed.
 TEST(HostileEnvironmentTest, OtherProgramsCannotWriteTheFileTheEditorHolds) {
   TempDir dir;
-  const Bytes demo = Demo("radio.910");
+  const Bytes demo = DemoBytes("radio.910");
   const std::string name = dir.Write("radio.910", demo);
   const std::wstring wide = WideFromUtf8(name);
   PipedProgram program(Launch{.arguments = {name}});

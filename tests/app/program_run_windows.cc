@@ -117,9 +117,19 @@ PipedProgram::PipedProgram(const Launch& launch) : running_(std::make_unique<Run
   }
   std::wstring environment = Environment(launch.environment);
   const std::wstring program = WideFromUtf8(launch.program);
-  running_->started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                     CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
-                                     &startup, &running_->process) != 0;
+  // Wine, busy starting many programs at once, now and then fails to start
+  // one; a second try is the test's business, not the program's.
+  for (int attempt = 0; attempt < 3 && !running_->started; ++attempt) {
+    running_->started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
+                                       &startup, &running_->process) != 0;
+    if (!running_->started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!running_->started) {
+    // Said where a test shows what the program printed, so that a run that
+    // never started is not taken for one that failed.
+    done_.errors = "CreateProcessW failed: " + SystemErrorText(static_cast<int>(GetLastError()));
+  }
   // The program's ends are the program's alone now, so that its output
   // pipes end when it does.
   CloseIfOpen(in_read);
