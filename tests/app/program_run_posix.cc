@@ -154,18 +154,6 @@ Finished PipedProgram::End(bool close_input) {
   return done_;
 }
 
-Finished RunLaunch(const Launch& launch, const std::string& input) {
-  PipedProgram program(launch);
-  // Input larger than a pipe holds is written while the output is read.
-  std::thread feeder([&] {
-    program.Send(input);
-    program.CloseInput();
-  });
-  Finished done = program.End(/*close_input=*/false);
-  feeder.join();
-  return done;
-}
-
 FileHolder::FileHolder(const std::string& name) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -178,14 +166,6 @@ FileHolder::FileHolder(const std::string& name) {
 
 FileHolder::~FileHolder() {
   if (held_) close(static_cast<int>(handle_));
-}
-
-std::vector<std::uint8_t> DemoBytes(const std::string& name) {
-  return ReadFileBytes(std::string(RFRETUNE_DEMO_DIR "/") + name);
-}
-
-Finished RunPiped(std::vector<std::string> arguments, const std::string& input) {
-  return RunLaunch(Launch{.arguments = std::move(arguments)}, input);
 }
 
 PtyProgram::PtyProgram(std::vector<std::string> arguments, bool non_blocking) {

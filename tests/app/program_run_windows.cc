@@ -200,22 +200,6 @@ Finished PipedProgram::End(bool close_input) {
   return done_;
 }
 
-Finished RunLaunch(const Launch& launch, const std::string& input) {
-  PipedProgram program(launch);
-  // Input larger than a pipe holds is written while the output is read.
-  std::thread feeder([&] {
-    program.Send(input);
-    program.CloseInput();
-  });
-  Finished done = program.End(/*close_input=*/false);
-  feeder.join();
-  return done;
-}
-
-Finished RunPiped(std::vector<std::string> arguments, const std::string& input) {
-  return RunLaunch(Launch{.arguments = std::move(arguments)}, input);
-}
-
 FileHolder::FileHolder(const std::string& name) {
   const HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -228,10 +212,6 @@ FileHolder::FileHolder(const std::string& name) {
 
 FileHolder::~FileHolder() {
   if (held_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
-std::vector<std::uint8_t> DemoBytes(const std::string& name) {
-  return ReadFileBytes(std::string(RFRETUNE_DEMO_DIR "/") + name);
 }
 
 }  // namespace rfretune::testing
