@@ -9,8 +9,16 @@
 //
 // (On Windows the failure is ERROR_IO_DEVICE, the same failing disk.)
 //   alloc      memory runs out when the file is first read
+//
+// With RFRETUNE_TRACE=FILE every write and sync is also told, one line a
+// call, in FILE, so that tests can see the order in which bytes are made
+// durable:
+//   write PATH OFFSET COUNT held|open   (whether the ending signals are held)
+//   sync PATH
+// where PATH is the file or folder the call went to.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -21,15 +29,54 @@
 #include "io/terminal.h"
 
 #if defined(_WIN32)
+#include <windows.h>
+
 #include "io/wide_text.h"
+#else
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
 #endif
 
 namespace rfretune {
 namespace {
 
+// The path of the file or folder the handle is open on.
+std::string PathOf(FileHandle file) {
+#if defined(_WIN32)
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(file), path,
+                                                 MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  return length == 0 || length >= MAX_PATH * 2 ? "?" : Utf8FromWide(std::wstring(path, length));
+#else
+  char path[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(file);
+  const ssize_t length = readlink(link.c_str(), path, sizeof path);
+  return length <= 0 ? "?" : std::string(path, static_cast<std::size_t>(length));
+#endif
+}
+
+// Whether SIGINT, SIGTERM and SIGHUP are held off just now (on Windows,
+// where the console's events are held by the program's own handler, not
+// told).
+const char* EndingSignalsState() {
+#if defined(_WIN32)
+  return "held";
+#else
+  sigset_t current;
+  sigprocmask(SIG_BLOCK, nullptr, &current);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    if (sigismember(&current, signal_number) != 1) return "open";
+  }
+  return "held";
+#endif
+}
+
 class FaultyFileCalls : public FileCalls {
  public:
-  explicit FaultyFileCalls(const std::string& fault) {
+  FaultyFileCalls(const std::string& fault, const char* trace) {
+    if (trace != nullptr) trace_ = std::fopen(trace, "a");
     if (fault.rfind("read@", 0) == 0) read_from_ = std::stoll(fault.substr(5));
     if (fault.rfind("write@", 0) == 0) write_limit_ = std::stoll(fault.substr(6));
     sync_fails_ = fault == "sync";
@@ -50,8 +97,16 @@ class FaultyFileCalls : public FileCalls {
     return FileCalls::ReadAt(file, buffer, count, offset);
   }
 
+  ~FaultyFileCalls() override {
+    if (trace_ != nullptr) std::fclose(trace_);
+  }
+  FaultyFileCalls(const FaultyFileCalls&) = delete;
+  FaultyFileCalls& operator=(const FaultyFileCalls&) = delete;
+
   std::int64_t WriteAt(FileHandle file, const void* buffer, std::size_t count,
                        std::int64_t offset) override {
+    Trace("write " + PathOf(file) + " " + std::to_string(offset) + " " + std::to_string(count) +
+          " " + EndingSignalsState());
     if (write_limit_ >= 0) {
       if (written_ >= write_limit_) {
         SetLastSystemError(IoFailureError());
@@ -65,6 +120,7 @@ class FaultyFileCalls : public FileCalls {
   }
 
   int Sync(FileHandle file) override {
+    Trace("sync " + PathOf(file));
     if (sync_fails_) {
       SetLastSystemError(IoFailureError());
       return -1;
@@ -73,6 +129,13 @@ class FaultyFileCalls : public FileCalls {
   }
 
  private:
+  void Trace(const std::string& line) {
+    if (trace_ == nullptr) return;
+    std::fputs((line + "\n").c_str(), trace_);
+    std::fflush(trace_);
+  }
+
+  std::FILE* trace_ = nullptr;
   std::int64_t read_from_ = -1;
   std::int64_t write_limit_ = -1;
   std::int64_t written_ = 0;
@@ -88,7 +151,7 @@ int wmain(int argc, wchar_t** argv) {
   using namespace rfretune;
   if (!PrepareStandardStreams()) return 1;
   const char* fault = std::getenv("RFRETUNE_FAULT");
-  FaultyFileCalls calls(fault ? fault : "");
+  FaultyFileCalls calls(fault ? fault : "", std::getenv("RFRETUNE_TRACE"));
   std::vector<std::string> arguments = Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -100,7 +163,7 @@ int main(int argc, char** argv) {
   using namespace rfretune;
   if (!PrepareStandardStreams()) return 1;
   const char* fault = std::getenv("RFRETUNE_FAULT");
-  FaultyFileCalls calls(fault ? fault : "");
+  FaultyFileCalls calls(fault ? fault : "", std::getenv("RFRETUNE_TRACE"));
   return RunProgram(argc, argv, calls);
 }
 #endif

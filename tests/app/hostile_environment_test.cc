@@ -17,6 +17,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 #endif
 
 #include <chrono>
@@ -380,6 +383,84 @@ TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
   waitpid(reader, nullptr, 0);
 }
 #endif  // defined(_WIN32)
+
+#if !defined(_WIN32)
+// The order in which a run makes its bytes durable, as the data file calls
+// of the fault program tell it: the backup whole and synced, with its
+// folder, before the file's first byte changes; then every changed byte of
+// the file in one write, with the ending signals held off, and one sync.
+// Each accepted edit of the editor is written and synced the same way.
+TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) {
+  const struct {
+    const char* what;
+    const char* demo;
+    std::vector<std::string> options;
+    std::string answers;
+    int edits;  // writes of the file: 1 for a batch, one per accepted edit
+  } cases[] = {
+      {"batch with backup", "radio.910", {}, "", 1},
+      {"batch without backup", "kpg35d.dat", {"--no-backup"}, "", 1},
+      {"batch of a code file", "radio.900", {}, "", 1},
+      {"editor, two edits", "radio.910", {}, "E\n1\n1\n920.1\n1\n1\n921\n0\n0\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(dir.Path().c_str(), resolved), nullptr);
+    const std::string folder = resolved;
+    const Bytes before = DemoBytes(c.demo);
+    const std::string name = dir.Write(c.demo, before);
+    const std::string trace = dir.Path() + "/trace";
+    Launch launch{.arguments = c.options,
+                  .program = RFRETUNE_FAULT_BINARY,
+                  .environment = {"RFRETUNE_TRACE=" + trace}};
+    launch.arguments.push_back(name);
+    const Finished done = RunLaunch(launch, c.answers);
+    ASSERT_EQ(done.status, 0) << done.errors;
+    const Bytes after = ReadFileBytes(name);
+
+    std::vector<std::string> expected;
+    const bool backup = c.options.empty();
+    if (backup) {
+      expected = {"write NAME.bak 0 " + std::to_string(before.size()), "sync NAME.bak",
+                  "sync FOLDER"};
+    }
+    std::vector<std::string> writes;
+    std::ifstream lines(trace);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);) {
+      line = Replace(line, folder + "/" + c.demo, "NAME");
+      line = Replace(line, folder, "FOLDER");
+      // The backup's copy is not the file's write; whether signals are held
+      // while it is made does not matter to the file.
+      if (line.rfind("write NAME.bak ", 0) == 0) line = line.substr(0, line.rfind(' '));
+      seen.push_back(line);
+    }
+    if (c.edits == 1) {
+      // One write, from the first changed byte to the last.
+      std::size_t first = 0;
+      while (first < before.size() && before[first] == after[first]) ++first;
+      std::size_t last = before.size();
+      while (last > first && before[last - 1] == after[last - 1]) --last;
+      ASSERT_LT(first, last) << "the run changed nothing";
+      expected.push_back("write NAME " + std::to_string(first) + " " +
+                         std::to_string(last - first) + " held");
+      expected.push_back("sync NAME");
+      EXPECT_EQ(seen, expected);
+    } else {
+      // Every edit: one write with the signals held, then its sync.
+      ASSERT_EQ(seen.size(), expected.size() + 2 * static_cast<std::size_t>(c.edits));
+      EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + expected.size()), expected);
+      for (std::size_t at = expected.size(); at < seen.size(); at += 2) {
+        EXPECT_EQ(seen[at].rfind("write NAME ", 0), 0u) << seen[at];
+        EXPECT_EQ(seen[at].substr(seen[at].rfind(' ')), " held") << seen[at];
+        EXPECT_EQ(seen[at + 1], "sync NAME");
+      }
+    }
+  }
+}
+#endif  // !defined(_WIN32)
 
 TEST(HostileEnvironmentTest, ControlBytesInANameAreShownEscaped) {
   TempDir dir;

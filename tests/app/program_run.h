@@ -11,6 +11,7 @@
 #include <termios.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,11 @@
 #include <vector>
 
 namespace rfretune::testing {
+
+// How long a test waits for output it expects, and for a run to end: a run
+// that has not ended by then never will, and is killed with the test failed.
+inline constexpr auto kPatience = std::chrono::seconds(10);
+inline constexpr auto kLongestRun = std::chrono::seconds(60);
 
 struct Finished {
   int status = -1;  // exit status, or -1 when ended by a signal (Linux only)

@@ -12,19 +12,23 @@
 #include <cstring>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "tests/app/program_run.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune::testing {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
 
-void Wait(pid_t pid, Finished& done) {
+// Waits for the program's end (or, with WNOHANG, looks whether it has
+// ended) and keeps its status in `done`; true once it has ended.
+bool Reap(pid_t pid, Finished& done, int options = 0) {
   int raw = 0;
-  waitpid(pid, &raw, 0);
+  if (waitpid(pid, &raw, options) != pid) return false;
   if (WIFEXITED(raw)) done.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) done.signal = WTERMSIG(raw);
+  return true;
 }
 
 std::vector<char*> Argv(std::vector<std::string>& arguments) {
@@ -78,8 +82,12 @@ PipedProgram::PipedProgram(const Launch& launch) {
   signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments = launch.arguments;
   arguments.insert(arguments.begin(), launch.program);
+  // Close-on-exec: programs started at once from other threads must not
+  // inherit this one's pipes, or none of them sees its input end.
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    return;
+  }
   if (launch.out == Stream::kBrokenPipe) close(out[0]);
   if (launch.err == Stream::kBrokenPipe) close(err[0]);
   pid_ = fork();
@@ -148,8 +156,27 @@ bool PipedProgram::WaitForOutput(const std::string& text) {
 
 Finished PipedProgram::End(bool close_input) {
   if (close_input) CloseInput();
-  while (out_ >= 0 || err_ >= 0) ReadSome(50);
-  if (pid_ > 0) Wait(pid_, done_);
+  const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+  bool ended = pid_ <= 0;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    if (out_ >= 0 || err_ >= 0) {
+      ReadSome(50);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ended = out_ < 0 && err_ < 0 && Reap(pid_, done_, WNOHANG);
+  }
+  if (!ended) {
+    ADD_FAILURE() << "the program did not end within " << kLongestRun.count()
+                  << " s and was killed; its output so far:\n"
+                  << done_.output << "\n" << done_.errors;
+    kill(pid_, SIGKILL);
+    Reap(pid_, done_);
+  }
+  for (int* fd : {&out_, &err_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
   pid_ = -1;
   return done_;
 }
@@ -193,7 +220,7 @@ PtyProgram::~PtyProgram() {
   if (pid_ > 0 && !finished_) {
     kill(pid_, SIGKILL);
     Finished ignored;
-    Wait(pid_, ignored);
+    Reap(pid_, ignored);
   }
   if (master_ >= 0) close(master_);
   close(slave_);

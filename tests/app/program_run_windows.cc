@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "io/system_error.h"
 #include "io/wide_text.h"
 #include "tests/app/program_run.h"
@@ -15,7 +17,6 @@
 namespace rfretune::testing {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
 
 // One argument on a command line, quoted as the C runtime's parser reads it
 // back: backslashes count only before a quote.
@@ -186,7 +187,14 @@ bool PipedProgram::WaitForOutput(const std::string& text) {
 Finished PipedProgram::End(bool close_input) {
   if (close_input) CloseInput();
   if (running_->started) {
-    WaitForSingleObject(running_->process.hProcess, INFINITE);
+    const DWORD limit = static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kLongestRun).count());
+    if (WaitForSingleObject(running_->process.hProcess, limit) == WAIT_TIMEOUT) {
+      ADD_FAILURE() << "the program did not end within " << kLongestRun.count()
+                    << " s and was killed";
+      TerminateProcess(running_->process.hProcess, 1);
+      WaitForSingleObject(running_->process.hProcess, INFINITE);
+    }
     DWORD status = 0;
     GetExitCodeProcess(running_->process.hProcess, &status);
     done_.status = static_cast<int>(status);
