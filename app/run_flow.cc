@@ -88,6 +88,7 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
   const std::string shown = PrintableText(name);
   const std::string original =
       backup.empty() ? "" : "; the original is saved in " + PrintableText(backup);
+  const std::string journal = PrintableText(error.journal);
   switch (error.kind) {
     case FileErrorKind::kNotFound:
       return "File " + shown + " not found";
@@ -106,9 +107,28 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
                   : "nothing was written to it");
     case FileErrorKind::kWriteFailed:
       return "Cannot write to file " + shown + ": " + error.reason +
-             "; the file may now be partly converted" + original;
+             "; the file may now be partly converted" +
+             (journal.empty() ? "" : "; the next run finishes the change from " + journal) +
+             original;
     case FileErrorKind::kNotWritten:
       return error.reason;
+    case FileErrorKind::kJournalInTheWay:
+      return "Cannot use file " + shown + ": " + journal +
+             " is not a journal of rfretune; move it away, then run again; file " + shown +
+             " was not changed";
+    case FileErrorKind::kJournalDoesNotMatch:
+      return "The journal " + journal + " of an interrupted change does not match file " + shown +
+             " (the file was changed since, or the journal is damaged): nothing was changed and "
+             "the journal is kept; " +
+             (error.reason.empty()
+                  ? "restore the file from its backup (" + shown + ".bak or " + shown + ".N.bak)"
+                  : "the original is saved in " + PrintableText(error.reason));
+    case FileErrorKind::kJournalUnreadable:
+      return "Cannot read the journal " + journal + " of an interrupted change to " + shown +
+             ": " + error.reason + "; file " + shown + " was not changed";
+    case FileErrorKind::kJournalNotCreated:
+      return "Cannot create the journal " + journal + ": " + error.reason + "; " + shown +
+             " was not changed" + original;
   }
   return "";
 }
@@ -164,6 +184,7 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
     return 1;
   }
   DataFile view(file_calls, DataFileAccess::kReadOnly);
+  view.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
   if (auto error = view.Open(name)) {
     ReportToErrors(errors, FileErrorMessage(*error, name, false, ""));
     return 1;
@@ -244,6 +265,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
     errors.Flush();
     return std::nullopt;
   });
+  data_file.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
   HandlerContext context{console, data_file_name, change_count, data_file};
   HandlerResult result = handler(context);
   if (result.file_error) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "io/durable_file.h"
 #include "io/file_system.h"
+#include "io/number_text.h"
 #include "io/signals.h"
 #include "io/system_error.h"
 
@@ -14,7 +16,34 @@ namespace {
 // keeps memory bounded when a mistaken huge file is named.
 constexpr std::int64_t kWindowSize = 1024 * 1024;
 
+// Backups are NAME.bak, then NAME.1.bak up to this number.
+constexpr int kLastBackupNumber = 9999;
+
 std::string Reason(int error) { return SystemErrorText(error); }
+
+std::string BackupName(const std::string& name, int number) {
+  return number == 0 ? name + ".bak" : name + "." + std::to_string(number) + ".bak";
+}
+
+// The backup's copy while it is written.
+std::string PartialBackupNameOf(const std::string& name) { return name + ".bak.partial"; }
+
+// How the bytes of a journal's ranges stand in the file.
+enum class RangesHold { kBefore, kBeforeOrAfter, kOther };
+
+RangesHold Compare(const std::vector<JournalRange>& ranges,
+                   const std::vector<std::uint8_t>& bytes) {
+  RangesHold holds = RangesHold::kBefore;
+  for (const JournalRange& range : ranges) {
+    for (std::size_t k = 0; k < range.before.size(); ++k) {
+      const std::uint8_t byte = bytes[static_cast<std::size_t>(range.offset) + k];
+      if (byte == range.before[k]) continue;
+      if (byte != range.after[k]) return RangesHold::kOther;
+      holds = RangesHold::kBeforeOrAfter;
+    }
+  }
+  return holds;
+}
 
 }  // namespace
 
@@ -31,17 +60,97 @@ std::optional<FileError> DataFile::Open(const std::string& name) {
   }
   file_ = file;
   name_ = name;
+  journal_name_ = JournalNameOf(name);
+  backup_name_.clear();
+  pending_.clear();
   size_ = identity.size;
   identity_ = identity;
   failure_.reset();
   written_ = false;
   before_first_write_done_ = false;
   changes_.clear();
-  if (std::optional<FileError> error = ReadWindow(0)) {
+  std::optional<FileError> error = ReadWindow(0);
+  if (!error) error = DealWithJournal();
+  if (error) {
     Abandon();
     return error;
   }
   return std::nullopt;
+}
+
+void DataFile::Notify(const std::string& text) const {
+  if (notice_) notice_(text);
+}
+
+// Looks for a journal while the file is held, so that no run is writing
+// one meanwhile.
+std::optional<FileError> DataFile::DealWithJournal() {
+  const bool read_only = access_ == DataFileAccess::kReadOnly;
+  // A journal still under its partial name was never complete: its change
+  // never began. Nor did one whose backup copy is still unnamed.
+  if (!read_only) {
+    file_system::RemoveIfRegularFile(PartialJournalNameOf(journal_name_));
+    file_system::RemoveIfRegularFile(PartialBackupNameOf(name_));
+  }
+  Journal journal;
+  int error = 0;
+  switch (FindJournal(calls_, journal_name_, journal, error)) {
+    case JournalFound::kNone:
+      return std::nullopt;
+    case JournalFound::kNotOurs:
+      return FileError{FileErrorKind::kJournalInTheWay, "", journal_name_};
+    case JournalFound::kUnreadable:
+      return FileError{FileErrorKind::kJournalUnreadable, Reason(error), journal_name_};
+    case JournalFound::kDamaged:
+      return FileError{FileErrorKind::kJournalDoesNotMatch, "", journal_name_};
+    case JournalFound::kJournal:
+      break;
+  }
+  const bool fits_the_file =
+      journal.volume == identity_.volume && journal.number == identity_.number &&
+      journal.size == identity_.size &&
+      std::all_of(journal.ranges.begin(), journal.ranges.end(), [&](const JournalRange& range) {
+        return range.offset >= 0 && range.after.size() == range.before.size() &&
+               range.offset + static_cast<std::int64_t>(range.before.size()) <=
+                   static_cast<std::int64_t>(window_.size());
+      });
+  if (!fits_the_file || Compare(journal.ranges, window_) == RangesHold::kOther) {
+    return FileError{FileErrorKind::kJournalDoesNotMatch, journal.backup, journal_name_};
+  }
+  if (read_only) {
+    // Shown as the finished change will leave it; nothing is written.
+    for (const JournalRange& range : journal.ranges) {
+      std::copy(range.after.begin(), range.after.end(),
+                window_.begin() + static_cast<std::ptrdiff_t>(range.offset));
+    }
+    original_ = window_;
+    pending_ = std::move(journal.ranges);
+    Notify("Warning: " + PrintableText(journal_name_) + " holds an interrupted change to " +
+           PrintableText(name_) + "; shown as the change leaves it; the next run that changes " +
+           "the file finishes it");
+    return std::nullopt;
+  }
+  return FinishInterruptedChange(journal);
+}
+
+std::optional<FileError> DataFile::FinishInterruptedChange(const Journal& journal) {
+  if (Compare(journal.ranges, window_) != RangesHold::kBefore) {
+    EndingSignalsHeld held;
+    for (const JournalRange& range : journal.ranges) {
+      if (WriteFully(calls_, file_, range.after.data(), range.after.size(), range.offset) !=
+          static_cast<std::int64_t>(range.after.size())) {
+        return FileError{FileErrorKind::kWriteFailed, Reason(LastSystemError()), journal_name_};
+      }
+    }
+    if (calls_.Sync(file_) != 0) {
+      return FileError{FileErrorKind::kWriteFailed, Reason(LastSystemError()), journal_name_};
+    }
+    Notify("Finished an interrupted change to " + PrintableText(name_));
+  }
+  file_system::Remove(journal_name_);
+  FileIdentity now;
+  if (file_system::IdentityOf(file_, now)) identity_ = now;
+  return ReadWindow(0);
 }
 
 bool DataFile::Contains(std::int64_t offset, std::int64_t count) const {
@@ -53,16 +162,17 @@ std::optional<FileError> DataFile::ReadWindow(std::int64_t start) {
   window_.assign(static_cast<std::size_t>(length), 0);
   window_start_ = start;
   dirty_begin_ = dirty_end_ = 0;
-  std::int64_t done = 0;
-  while (done < length) {
-    const std::int64_t got = calls_.ReadAt(file_, window_.data() + done,
-                                           static_cast<std::size_t>(length - done), start + done);
-    if (got < 0 && file_system::Interrupted(LastSystemError())) continue;
-    if (got < 0) return FileError{FileErrorKind::kCannotRead, Reason(LastSystemError())};
-    if (got == 0) return FileError{FileErrorKind::kCannotRead, "File shortened while being read"};
-    done += got;
+  const std::int64_t got = ReadFully(calls_, file_, window_.data(), window_.size(), start);
+  if (got < 0) return FileError{FileErrorKind::kCannotRead, Reason(LastSystemError())};
+  if (got < length) return FileError{FileErrorKind::kCannotRead, "File shortened while being read"};
+  // Read only, an interrupted change is shown as it will be once finished.
+  for (const JournalRange& range : pending_) {
+    for (std::size_t k = 0; k < range.after.size(); ++k) {
+      const std::int64_t at = range.offset + static_cast<std::int64_t>(k) - start;
+      if (at >= 0 && at < length) window_[static_cast<std::size_t>(at)] = range.after[k];
+    }
   }
-  if (access_ == DataFileAccess::kReadOnly) original_ = window_;
+  original_ = window_;
   return std::nullopt;
 }
 
@@ -125,8 +235,8 @@ std::optional<FileError> DataFile::CheckStillTheSame() const {
   return std::nullopt;
 }
 
-// Writes the changed span of the window with one call and makes it durable.
-// Any failure drops what was not written and stops all further writes.
+// Writes the changed span of the window and makes it durable. Any failure
+// drops what was not written and stops all further writes.
 std::optional<FileError> DataFile::WriteBack() {
   if (dirty_begin_ == dirty_end_) return std::nullopt;
   if (access_ == DataFileAccess::kReadOnly) {
@@ -138,30 +248,41 @@ std::optional<FileError> DataFile::WriteBack() {
     before_first_write_done_ = true;
     if (before_first_write_) failure = before_first_write_();
   }
-  if (!failure) {
-    EndingSignalsHeld held;
-    std::size_t at = dirty_begin_;
-    while (at < dirty_end_ && !failure) {
-      const std::int64_t put = calls_.WriteAt(file_, window_.data() + at, dirty_end_ - at,
-                                              window_start_ + static_cast<std::int64_t>(at));
-      if (put < 0 && file_system::Interrupted(LastSystemError())) continue;
-      if (put <= 0) {
-        failure = FileError{FileErrorKind::kWriteFailed,
-                            Reason(put < 0 ? LastSystemError() : IoFailureError())};
-      } else {
-        written_ = true;
-        at += static_cast<std::size_t>(put);
-      }
-    }
-    if (!failure && calls_.Sync(file_) != 0) {
-      failure = FileError{FileErrorKind::kWriteFailed, Reason(LastSystemError())};
-    }
-    FileIdentity now;
-    if (!failure && file_system::IdentityOf(file_, now)) identity_ = now;
-  }
+  if (!failure) failure = WriteThroughJournal();
   dirty_begin_ = dirty_end_ = 0;
   if (failure) failure_ = failure;
   return failure;
+}
+
+// The span goes first into the journal, then with one write into the file;
+// once that is durable the journal goes.
+std::optional<FileError> DataFile::WriteThroughJournal() {
+  const auto begin = static_cast<std::ptrdiff_t>(dirty_begin_);
+  const auto end = static_cast<std::ptrdiff_t>(dirty_end_);
+  Journal journal{identity_.volume, identity_.number, identity_.size, backup_name_, {}};
+  journal.ranges.push_back(
+      JournalRange{window_start_ + begin,
+                   std::vector<std::uint8_t>(original_.begin() + begin, original_.begin() + end),
+                   std::vector<std::uint8_t>(window_.begin() + begin, window_.begin() + end)});
+  std::string warning;
+  if (const int error = WriteJournal(calls_, journal_name_, journal, warning)) {
+    return FileError{FileErrorKind::kJournalNotCreated, Reason(error), journal_name_};
+  }
+  if (!warning.empty()) Notify("Warning: " + warning);
+
+  EndingSignalsHeld held;
+  const std::size_t count = dirty_end_ - dirty_begin_;
+  const std::int64_t put =
+      WriteFully(calls_, file_, window_.data() + dirty_begin_, count, window_start_ + begin);
+  if (put > 0) written_ = true;
+  if (put != static_cast<std::int64_t>(count) || calls_.Sync(file_) != 0) {
+    return FileError{FileErrorKind::kWriteFailed, Reason(LastSystemError()), journal_name_};
+  }
+  std::copy(window_.begin() + begin, window_.begin() + end, original_.begin() + begin);
+  file_system::Remove(journal_name_);
+  FileIdentity now;
+  if (file_system::IdentityOf(file_, now)) identity_ = now;
+  return std::nullopt;
 }
 
 void DataFile::CollectChanges() {
@@ -182,54 +303,60 @@ std::vector<std::uint8_t> DataFile::Bytes() {
 }
 
 std::optional<std::string> DataFile::SaveBackup(std::string& reason) {
-  FileIdentity identity;
-  if (!IsOpen() || !file_system::IdentityOf(file_, identity)) {
-    reason = IsOpen() ? Reason(LastSystemError()) : "File not open";
+  if (!IsOpen()) {
+    reason = "File not open";
     return std::nullopt;
   }
-  std::string saved_as;
-  FileHandle out = kNoFile;
-  for (int number = 0; out == kNoFile; ++number) {
-    saved_as = number == 0 ? name_ + ".bak" : name_ + "." + std::to_string(number) + ".bak";
-    bool taken = false;
-    out = file_system::CreateNew(saved_as, taken);
-    if (out == kNoFile && (!taken || number >= 9999)) {
-      reason = Reason(LastSystemError());
-      return std::nullopt;
-    }
-  }
+  NewFile copy(calls_, PartialBackupNameOf(name_));
+  int error = copy.Create();
   // Copied from the disk, where the file is still as it was read.
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kWindowSize, size_)));
-  int error = 0;
   for (std::int64_t at = 0; at < size_ && error == 0;) {
     const std::size_t count = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size_ - at));
-    const std::int64_t got = calls_.ReadAt(file_, buffer.data(), count, at);
-    if (got < 0 && file_system::Interrupted(LastSystemError())) continue;
+    const std::int64_t got = ReadFully(calls_, file_, buffer.data(), count, at);
     if (got <= 0) {
       error = got < 0 ? LastSystemError() : IoFailureError();
-      break;
-    }
-    for (std::int64_t put_so_far = 0; put_so_far < got && error == 0;) {
-      const std::int64_t put =
-          calls_.WriteAt(out, buffer.data() + put_so_far,
-                         static_cast<std::size_t>(got - put_so_far), at + put_so_far);
-      if (put < 0 && file_system::Interrupted(LastSystemError())) continue;
-      if (put <= 0) error = put < 0 ? LastSystemError() : IoFailureError();
-      if (put > 0) put_so_far += put;
+    } else if (WriteFully(calls_, copy.Handle(), buffer.data(), static_cast<std::size_t>(got),
+                          at) != got) {
+      error = LastSystemError();
     }
     at += got;
   }
-  if (error == 0) error = file_system::CopyPermissions(file_, out);
-  if (error == 0 && calls_.Sync(out) != 0) error = LastSystemError();
-  if (!file_system::Close(out) && error == 0) error = LastSystemError();
-  // The copy's name is durable only once its folder is.
-  if (error == 0) error = file_system::SyncNameOf(saved_as, calls_);
+  if (error == 0) error = file_system::CopyPermissions(file_, copy.Handle());
+  if (error == 0) error = copy.Finish();
   if (error != 0) {
-    file_system::Remove(saved_as);
     reason = Reason(error);
     return std::nullopt;
   }
+  std::string saved_as;
+  for (int number = 0; saved_as.empty(); ++number) {
+    if (number > kLastBackupNumber) {
+      reason = "every name from " + PrintableText(BackupName(name_, 0)) + " to " +
+               PrintableText(BackupName(name_, kLastBackupNumber)) + " is taken";
+      return std::nullopt;
+    }
+    error = copy.Place(BackupName(name_, number));
+    if (error == 0) saved_as = BackupName(name_, number);
+    if (error != 0 && !file_system::NameTaken(error)) {
+      reason = Reason(error);
+      return std::nullopt;
+    }
+  }
+  // The copy's name is durable only once its folder is.
+  switch (SyncFolderOf(saved_as, calls_, error)) {
+    case FolderSync::kDone:
+      break;
+    case FolderSync::kUnsupported:
+      Notify("Warning: " + FolderSyncWarning(saved_as, error, "backup"));
+      break;
+    case FolderSync::kFailed:
+      file_system::Remove(saved_as);
+      reason = "the folder " + PrintableText(file_system::FolderOf(saved_as)) +
+               " could not be synced: " + Reason(error);
+      return std::nullopt;
+  }
+  backup_name_ = saved_as;
   return saved_as;
 }
 
@@ -258,6 +385,7 @@ void DataFile::Abandon() {
   window_.shrink_to_fit();
   original_.clear();
   original_.shrink_to_fit();
+  pending_.clear();
   window_start_ = 0;
   dirty_begin_ = dirty_end_ = 0;
 }

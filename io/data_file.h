@@ -10,6 +10,11 @@
 // first checks that the name still leads to the file that was read and that
 // nobody else has changed it since, so that bytes are only ever written
 // over the bytes they were worked out from.
+//
+// Every write goes through a journal (io/journal.h): the changed ranges,
+// before and after, are made durable beside the file first, so that a run
+// killed in the middle of a write leaves a change that the next run
+// finishes, never a file that is half one thing and half the other.
 #ifndef RFRETUNE_IO_DATA_FILE_H_
 #define RFRETUNE_IO_DATA_FILE_H_
 
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "io/file_calls.h"
+#include "io/journal.h"
 
 namespace rfretune {
 
@@ -33,13 +39,21 @@ enum class FileErrorKind {
   kChanged,      // replaced, shortened or changed by another program: not written
   kWriteFailed,  // a write or the sync failed: the file may be partly written
   kNotWritten,   // the step before the first write refused: nothing was written
+  kJournalInTheWay,     // a file that is no journal of ours has the journal's name
+  kJournalDoesNotMatch, // an interrupted change's journal does not fit the file
+  kJournalUnreadable,   // the journal of an interrupted change cannot be read
+  kJournalNotCreated,   // the journal could not be written: nothing was written
 };
 
 struct FileError {
   FileErrorKind kind;
   // The system's text, such as "Permission denied"; for kNotWritten the
-  // whole message of the step that refused.
+  // whole message of the step that refused; for kJournalDoesNotMatch the
+  // backup the journal names, if any.
   std::string reason;
+  // The journal the error is about, or that keeps a change whose write
+  // failed, for the next run to finish; empty when there is none.
+  std::string journal = {};
 };
 
 // How a data file is opened: to be changed, or only to be read for a
@@ -66,6 +80,9 @@ class DataFile {
   // Runs once, just before the first changed byte reaches the file; an
   // error it returns stops the write and leaves the file as it was.
   using BeforeFirstWrite = std::function<std::optional<FileError>()>;
+  // Hears what the user should know but that stops nothing: an interrupted
+  // change finished, a folder that could not be synced.
+  using Notice = std::function<void(const std::string&)>;
 
   explicit DataFile(FileCalls& calls = SystemFileCalls(),
                     DataFileAccess access = DataFileAccess::kReadWrite)
@@ -78,11 +95,18 @@ class DataFile {
   ~DataFile();
 
   void SetBeforeFirstWrite(BeforeFirstWrite hook) { before_first_write_ = std::move(hook); }
+  void SetNotice(Notice notice) { notice_ = std::move(notice); }
 
   // Opens an existing regular file and reads it. For reading and writing, a
   // file that can only be read is refused, so that nothing is ever counted
   // as changed that cannot reach the file, and the file is locked against
   // every other run; read only, it is locked against runs that write.
+  //
+  // A journal left by an interrupted change is dealt with first: for
+  // reading and writing, the change is finished in the file (or the journal
+  // dropped, when the change had not begun); read only, the file is read as
+  // the finished change will leave it. A journal that does not fit the file
+  // refuses the open and is kept.
   std::optional<FileError> Open(const std::string& name);
   bool IsOpen() const { return file_ != kNoFile; }
 
@@ -116,8 +140,10 @@ class DataFile {
   // Saves the file's bytes as they are on the disk in a new file beside it,
   // NAME.bak or the first free NAME.N.bak, never over an existing file, with
   // the file's permission bits, durable (the copy and its folder synced)
-  // before it returns. On failure nothing of the copy is left. Returns the
-  // copy's name, or the reason it could not be made.
+  // before it returns. The copy is written as NAME.bak.partial and named
+  // only once whole, so no file under a backup's name is ever cut short.
+  // On failure nothing of the copy is left. Returns the copy's name, or the
+  // reason it could not be made.
   std::optional<std::string> SaveBackup(std::string& reason);
 
  private:
@@ -128,18 +154,26 @@ class DataFile {
   std::optional<FileError> WriteBack();
   std::optional<FileError> CheckStillTheSame() const;
   void CollectChanges();
+  std::optional<FileError> DealWithJournal();
+  std::optional<FileError> FinishInterruptedChange(const Journal& journal);
+  std::optional<FileError> WriteThroughJournal();
+  void Notify(const std::string& text) const;
 
   FileCalls& calls_;
   DataFileAccess access_;
   BeforeFirstWrite before_first_write_;
   bool before_first_write_done_ = false;
+  Notice notice_;
   std::string name_;
+  std::string journal_name_;
+  std::string backup_name_;      // the backup this run saved, if any
+  std::vector<JournalRange> pending_;  // read only: an interrupted change, as it will be
   FileHandle file_ = kNoFile;
   std::int64_t size_ = 0;
   FileIdentity identity_;
   std::int64_t window_start_ = 0;
   std::vector<std::uint8_t> window_;
-  std::vector<std::uint8_t> original_;  // read only: the window as read
+  std::vector<std::uint8_t> original_;  // the window as it is on the disk
   ByteChanges changes_;
   std::size_t dirty_begin_ = 0;       // changed span within the window, empty
   std::size_t dirty_end_ = 0;         // when begin == end

@@ -42,13 +42,34 @@ bool Close(FileHandle file);
 // file nor through a link. kNoFile when it cannot; then `taken` says
 // whether the name was already taken.
 FileHandle CreateNew(const std::string& name, bool& taken);
+// Opens an existing regular file, not through a link, to be read; kNoFile,
+// with the reason left for LastSystemError, when it cannot (NoSuchFile
+// tells a name that leads nowhere).
+FileHandle OpenToRead(const std::string& name);
+bool NoSuchFile(int error);
 // Gives the copy the permissions of the file it copies; 0 or the reason.
 int CopyPermissions(FileHandle from, FileHandle to);
-// Makes the name of a new file durable where the system needs that done
-// apart from the file's bytes; 0 or the reason.
+// Gives the whole file at `from` the name `to` as well, never over an
+// existing file, then takes the name `from` away: a link where the file
+// system has them, else a rename that refuses to replace. 0, or the
+// reason; NameTaken tells the reason "that name is taken".
+int PlaceWithoutReplacing(const std::string& from, const std::string& to);
+bool NameTaken(int error);
+// Makes the name of a new file, or a file's removal, durable where the
+// system needs that done apart from the file's bytes; 0 or the reason.
 int SyncNameOf(const std::string& name, FileCalls& calls);
+// True for the reasons a folder may give for not being synced without
+// anything being wrong with it: it cannot be read, or its file system does
+// not sync folders.
+bool FolderSyncUnsupported(int error);
+// The folder the name lies in, as it is to be shown.
+std::string FolderOf(const std::string& name);
+// The name the file is reached by once every link on the way is followed;
+// the name itself when that cannot be told.
+std::string ResolvedName(const std::string& name);
 void Remove(const std::string& name);
-
+// Removes the name when it leads to a regular file, not through a link.
+void RemoveIfRegularFile(const std::string& name);
 }  // namespace rfretune::file_system
 
 #endif  // RFRETUNE_IO_FILE_SYSTEM_H_

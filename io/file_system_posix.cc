@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "io/file_system.h"
@@ -121,12 +124,44 @@ FileHandle CreateNew(const std::string& name, bool& taken) {
   return fd < 0 ? kNoFile : fd;
 }
 
+FileHandle OpenToRead(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return kNoFile;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = errno;
+    close(fd);
+    errno = error == 0 ? EINVAL : error;
+    return kNoFile;
+  }
+  return fd;
+}
+
+bool NoSuchFile(int error) { return error == ENOENT; }
+
 int CopyPermissions(FileHandle from, FileHandle to) {
   struct stat info;
   if (fstat(static_cast<int>(from), &info) != 0) return errno;
   if (fchmod(static_cast<int>(to), info.st_mode & 07777) != 0) return errno;
   return 0;
 }
+
+int PlaceWithoutReplacing(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  const int link_error = errno;
+  // FAT and exFAT have no links; a rename that refuses to replace serves.
+  if (link_error != EPERM && link_error != ENOTSUP && link_error != EOPNOTSUPP &&
+      link_error != ENOSYS && link_error != EMLINK) {
+    return link_error;
+  }
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return errno == EINVAL || errno == ENOSYS ? link_error : errno;
+}
+
+bool NameTaken(int error) { return error == EEXIST; }
 
 int SyncNameOf(const std::string& name, FileCalls& calls) {
   int error = 0;
@@ -136,7 +171,26 @@ int SyncNameOf(const std::string& name, FileCalls& calls) {
   return error;
 }
 
+bool FolderSyncUnsupported(int error) {
+  return error == EACCES || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+std::string FolderOf(const std::string& name) { return ParentFolder(name); }
+
+std::string ResolvedName(const std::string& name) {
+  char* resolved = realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return name;
+  std::string whole = resolved;
+  std::free(resolved);
+  return whole;
+}
+
 void Remove(const std::string& name) { unlink(name.c_str()); }
+
+void RemoveIfRegularFile(const std::string& name) {
+  struct stat info;
+  if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(name.c_str());
+}
 
 }  // namespace file_system
 

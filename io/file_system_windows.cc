@@ -173,18 +173,89 @@ FileHandle CreateNew(const std::string& name, bool& taken) {
   return AsFile(handle);
 }
 
+FileHandle OpenToRead(const std::string& name) {
+  std::wstring wide;
+  if (!WideName(name, wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return kNoFile;
+  }
+  // A link (a reparse point) is opened as itself, and refused as no file.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return kNoFile;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    CloseHandle(handle);
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return kNoFile;
+  }
+  return AsFile(handle);
+}
+
+bool NoSuchFile(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 // A new file takes the permissions its folder gives, as the data file
 // beside it did; the data file cannot be read only, being opened to be
 // written, so there is no attribute to carry over.
 int CopyPermissions(FileHandle, FileHandle) { return 0; }
 
+int PlaceWithoutReplacing(const std::string& from, const std::string& to) {
+  std::wstring wide_from, wide_to;
+  if (!WideName(from, wide_from) || !WideName(to, wide_to)) return ERROR_INVALID_NAME;
+  // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
+  if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return static_cast<int>(GetLastError());
+}
+
+bool NameTaken(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
 // NTFS and FAT record a new name in their own journal or table as the file
 // is created; a folder cannot be flushed without backup privileges.
 int SyncNameOf(const std::string&, FileCalls&) { return 0; }
 
+bool FolderSyncUnsupported(int) { return false; }
+
+std::string FolderOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return name.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string ResolvedName(const std::string& name) {
+  std::wstring wide;
+  if (!WideName(name, wide)) return name;
+  const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return name;
+  wchar_t path[MAX_PATH * 4];
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, path, MAX_PATH * 4, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(handle);
+  if (length == 0 || length >= MAX_PATH * 4) return name;
+  std::wstring_view resolved(path, length);
+  // \\?\C:\... names the same file as C:\...
+  if (resolved.rfind(L"\\\\?\\", 0) == 0 && resolved.size() > 6 && resolved[5] == L':') {
+    resolved.remove_prefix(4);
+  }
+  return Utf8FromWide(resolved);
+}
+
 void Remove(const std::string& name) {
   std::wstring wide;
   if (WideName(name, wide)) DeleteFileW(wide.c_str());
+}
+
+void RemoveIfRegularFile(const std::string& name) {
+  std::wstring wide;
+  if (!WideName(name, wide)) return;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return;
+  }
+  DeleteFileW(wide.c_str());
 }
 
 }  // namespace file_system

@@ -6,9 +6,17 @@
 //   read@N     every read of a byte at offset N or beyond fails with EIO
 //   write@N    writing fails with EIO once N bytes have been written
 //   sync       making the file durable fails with EIO
+//   kill@N     the run is killed once N bytes have been written, as by
+//              SIGKILL or a power cut: nothing after that happens
+//   killsync@N the run is killed just after its N-th sync
 //
 // (On Windows the failure is ERROR_IO_DEVICE, the same failing disk.)
 //   alloc      memory runs out when the file is first read
+//
+// Writes, syncs and kills may be aimed at one file, with /data, /backup
+// (the backup's copy while it is written), /journal (the journal while it
+// is written) or /folder (a folder's sync): write@0/journal, sync/data.
+// Bytes are then counted for that file alone.
 //
 // With RFRETUNE_TRACE=FILE every write and sync is also told, one line a
 // call, in FILE, so that tests can see the order in which bytes are made
@@ -34,6 +42,7 @@
 #include "io/wide_text.h"
 #else
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -73,12 +82,56 @@ const char* EndingSignalsState() {
 #endif
 }
 
+bool IsFolder(FileHandle file) {
+#if defined(_WIN32)
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+#else
+  struct stat info;
+  return fstat(static_cast<int>(file), &info) == 0 && S_ISDIR(info.st_mode);
+#endif
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Which of the run's files the handle is open on.
+std::string TargetOf(FileHandle file) {
+  const std::string path = PathOf(file);
+  if (EndsWith(path, ".bak.partial")) return "backup";
+  if (EndsWith(path, ".journal.partial")) return "journal";
+  if (IsFolder(file)) return "folder";
+  return "data";
+}
+
+[[noreturn]] void KillSelf() {
+#if defined(_WIN32)
+  TerminateProcess(GetCurrentProcess(), 137);
+#else
+  signal(SIGKILL, SIG_DFL);
+  raise(SIGKILL);
+#endif
+  std::_Exit(137);
+}
+
 class FaultyFileCalls : public FileCalls {
  public:
-  FaultyFileCalls(const std::string& fault, const char* trace) {
+  FaultyFileCalls(std::string fault, const char* trace) {
     if (trace != nullptr) trace_ = std::fopen(trace, "a");
+    const std::size_t slash = fault.find('/');
+    if (slash != std::string::npos) {
+      target_ = fault.substr(slash + 1);
+      fault.resize(slash);
+    }
     if (fault.rfind("read@", 0) == 0) read_from_ = std::stoll(fault.substr(5));
     if (fault.rfind("write@", 0) == 0) write_limit_ = std::stoll(fault.substr(6));
+    if (fault.rfind("kill@", 0) == 0) {
+      write_limit_ = std::stoll(fault.substr(5));
+      kill_ = true;
+    }
+    if (fault.rfind("killsync@", 0) == 0) kill_after_sync_ = std::stoi(fault.substr(9));
     sync_fails_ = fault == "sync";
     alloc_fails_ = fault == "alloc";
   }
@@ -107,28 +160,33 @@ class FaultyFileCalls : public FileCalls {
                        std::int64_t offset) override {
     Trace("write " + PathOf(file) + " " + std::to_string(offset) + " " + std::to_string(count) +
           " " + EndingSignalsState());
-    if (write_limit_ >= 0) {
-      if (written_ >= write_limit_) {
-        SetLastSystemError(IoFailureError());
-        return -1;
-      }
-      count = std::min<std::size_t>(count, static_cast<std::size_t>(write_limit_ - written_));
+    if (write_limit_ < 0 || !Aimed(file)) return FileCalls::WriteAt(file, buffer, count, offset);
+    if (written_ >= write_limit_) {
+      if (kill_) KillSelf();
+      SetLastSystemError(IoFailureError());
+      return -1;
     }
+    count = std::min<std::size_t>(count, static_cast<std::size_t>(write_limit_ - written_));
     const std::int64_t put = FileCalls::WriteAt(file, buffer, count, offset);
     if (put > 0) written_ += put;
+    if (kill_ && written_ >= write_limit_) KillSelf();
     return put;
   }
 
   int Sync(FileHandle file) override {
     Trace("sync " + PathOf(file));
-    if (sync_fails_) {
+    if (sync_fails_ && Aimed(file)) {
       SetLastSystemError(IoFailureError());
       return -1;
     }
-    return FileCalls::Sync(file);
+    const int synced = FileCalls::Sync(file);
+    if (++syncs_ == kill_after_sync_) KillSelf();
+    return synced;
   }
 
  private:
+  bool Aimed(FileHandle file) const { return target_.empty() || TargetOf(file) == target_; }
+
   void Trace(const std::string& line) {
     if (trace_ == nullptr) return;
     std::fputs((line + "\n").c_str(), trace_);
@@ -136,6 +194,10 @@ class FaultyFileCalls : public FileCalls {
   }
 
   std::FILE* trace_ = nullptr;
+  std::string target_;  // empty: every file
+  int kill_after_sync_ = -1;
+  int syncs_ = 0;
+  bool kill_ = false;
   std::int64_t read_from_ = -1;
   std::int64_t write_limit_ = -1;
   std::int64_t written_ = 0;

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/journal.h"
 #include "tests/app/program_run.h"
 #include "tests/support/test_support.h"
 
@@ -94,6 +95,7 @@ std::vector<Hostile> HostileCases() {
   const std::string saved = "Original saved as NAME.bak\n";
   const std::string not_changed = "; file NAME was not changed\n";
   const std::string partly = "; the file may now be partly converted";
+  const std::string journal_kept = "; the next run finishes the change from JOURNAL";
   const std::vector<std::string> no_backup = {"--no-backup"};
   const std::string io = testing::IoErrorText();
   return {
@@ -134,20 +136,36 @@ std::vector<Hostile> HostileCases() {
        "Cannot read file NAME: " + io + "\n", FileAfter::kAsBefore},
       {"unreadable bytes inside", "radio.900", "", faulty("read@2048"), 1,
        "Cannot read file NAME: " + io + "\n", FileAfter::kAsBefore},
-      {"backup cannot be written", "radio.B80", "", faulty("write@0"), 1,
+      {"backup cannot be written", "radio.B80", "", faulty("write@0/backup"), 1,
        "Cannot save a backup of NAME: " + io + "\n", FileAfter::kAsBefore},
-      {"backup cannot be made durable", "radio.910", "", faulty("sync"), 1,
+      {"backup cannot be made durable", "radio.910", "", faulty("sync/backup"), 1,
        "Cannot save a backup of NAME: " + io + "\n", FileAfter::kAsBefore},
-      {"write fails after the backup", "kpg35d.dat", "", faulty("write@1024"), 1,
-       saved + "Cannot write to file NAME: " + io + partly +
+      {"backup's folder cannot be synced", "radio.910", "", faulty("sync/folder"), 1,
+       "Cannot save a backup of NAME: the folder FOLDER could not be synced: " + io + "\n",
+       FileAfter::kAsBefore},
+      {"journal cannot be written", "radio.B80", "", faulty("write@0/journal"), 1,
+       saved + "Cannot create the journal JOURNAL: " + io + "; NAME was not changed" +
            "; the original is saved in NAME.bak\n",
        FileAfter::kAsBefore},
-      {"write fails at once, no backup", "radio.B80", "", faulty("write@0"), 1,
-       "Cannot write to file NAME: " + io + partly + "\n", FileAfter::kAsBefore, no_backup},
-      {"write fails part-way, no backup", "kpg35d.dat", "", faulty("write@1"), 1,
-       "Cannot write to file NAME: " + io + partly + "\n", FileAfter::kWritten, no_backup},
-      {"sync fails, no backup", "radio.910", "", faulty("sync"), 1,
-       "Cannot write to file NAME: " + io + partly + "\n", FileAfter::kAsNormalRun, no_backup},
+      {"journal cannot be made durable", "kpg49d.dat", "", faulty("sync/journal"), 1,
+       "Cannot create the journal JOURNAL: " + io + "; NAME was not changed\n",
+       FileAfter::kAsBefore, no_backup},
+      {"journal's folder cannot be synced", "radio.900", "", faulty("sync/folder"), 1,
+       "Cannot create the journal JOURNAL: " + io + "; NAME was not changed\n",
+       FileAfter::kAsBefore, no_backup},
+      {"write fails after the backup", "kpg35d.dat", "", faulty("write@0/data"), 1,
+       saved + "Cannot write to file NAME: " + io + partly + journal_kept +
+           "; the original is saved in NAME.bak\n",
+       FileAfter::kAsBefore},
+      {"write fails at once, no backup", "radio.B80", "", faulty("write@0/data"), 1,
+       "Cannot write to file NAME: " + io + partly + journal_kept + "\n", FileAfter::kAsBefore,
+       no_backup},
+      {"write fails part-way, no backup", "kpg35d.dat", "", faulty("write@1/data"), 1,
+       "Cannot write to file NAME: " + io + partly + journal_kept + "\n", FileAfter::kWritten,
+       no_backup},
+      {"sync fails, no backup", "radio.910", "", faulty("sync/data"), 1,
+       "Cannot write to file NAME: " + io + partly + journal_kept + "\n",
+       FileAfter::kAsNormalRun, no_backup},
       {"memory runs out", "radio.910", "", faulty("alloc"), 1, "Out of memory\n",
        FileAfter::kAsBefore},
   };
@@ -167,6 +185,7 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     const Bytes before = DemoBytes(c.demo);
     const Bytes normal = AfterNormalRun(dir, c.demo, c.answers);
     const std::string name = dir.Write(c.demo, before);
+    const std::string journal = JournalNameOf(name);
     c.launch.arguments = c.options;
     c.launch.arguments.push_back(name);
 
@@ -189,7 +208,8 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     EXPECT_EQ(done.signal, 0);
     EXPECT_EQ(done.status, c.status);
     if (c.launch.err != Stream::kClosed) {
-      EXPECT_EQ(done.errors, Replace(c.message, "NAME", name));
+      EXPECT_EQ(done.errors, Replace(Replace(Replace(c.message, "JOURNAL", journal), "NAME", name),
+                                     "FOLDER", dir.Path()));
       // A backup exists exactly when one was named, and holds the original.
       const bool named = c.message.find("Original saved as") != std::string::npos;
       EXPECT_EQ(testing::FileExists(name + ".bak"), named);
@@ -197,7 +217,20 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
         EXPECT_EQ(ReadFileBytes(name + ".bak"), before);
       }
     }
+    // A journal is left exactly when a write of the file failed after it
+    // was made durable, and the next run finishes the change from it; no
+    // partial journal or backup is ever left.
+    const bool journal_left = c.message.find("the next run finishes") != std::string::npos;
+    EXPECT_EQ(testing::FileExists(journal), journal_left);
+    EXPECT_FALSE(testing::FileExists(journal + ".partial"));
+    EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
     const Bytes after = ReadFileBytes(name);
+    if (journal_left) {
+      const Finished next = RunPiped({"--no-backup", name}, c.answers);
+      EXPECT_EQ(next.status, 0) << next.errors;
+      EXPECT_EQ(ReadFileBytes(name), normal);
+      EXPECT_FALSE(testing::FileExists(journal));
+    }
     switch (c.file) {
       case FileAfter::kAsBefore:
         EXPECT_EQ(after, before);
@@ -386,10 +419,12 @@ TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
 
 #if !defined(_WIN32)
 // The order in which a run makes its bytes durable, as the data file calls
-// of the fault program tell it: the backup whole and synced, with its
-// folder, before the file's first byte changes; then every changed byte of
-// the file in one write, with the ending signals held off, and one sync.
-// Each accepted edit of the editor is written and synced the same way.
+// of the fault program tell it: the backup whole and synced under its
+// partial name, then its folder (which holds its new name), before
+// anything else; then, for every write of the file, the journal whole and
+// synced under its partial name, and its folder; then every changed byte
+// of the file in one write, with the ending signals held off, and one
+// sync. Each accepted edit of the editor is written the same way.
 TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) {
   const struct {
     const char* what;
@@ -420,23 +455,25 @@ TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) 
     ASSERT_EQ(done.status, 0) << done.errors;
     const Bytes after = ReadFileBytes(name);
 
-    std::vector<std::string> expected;
-    const bool backup = c.options.empty();
-    if (backup) {
-      expected = {"write NAME.bak 0 " + std::to_string(before.size()), "sync NAME.bak",
-                  "sync FOLDER"};
-    }
-    std::vector<std::string> writes;
-    std::ifstream lines(trace);
     std::vector<std::string> seen;
+    std::ifstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
       line = Replace(line, folder + "/" + c.demo, "NAME");
       line = Replace(line, folder, "FOLDER");
-      // The backup's copy is not the file's write; whether signals are held
-      // while it is made does not matter to the file.
-      if (line.rfind("write NAME.bak ", 0) == 0) line = line.substr(0, line.rfind(' '));
+      // What the backup and the journal hold is checked elsewhere; here
+      // only that each is written whole before it is synced.
+      if (line.rfind("write NAME.bak.partial ", 0) == 0 ||
+          line.rfind("write NAME.journal.partial ", 0) == 0) {
+        line = line.substr(0, line.find(".partial ") + 8);
+      }
       seen.push_back(line);
     }
+    std::vector<std::string> expected;
+    if (c.options.empty()) {
+      expected = {"write NAME.bak.partial", "sync NAME.bak.partial", "sync FOLDER"};
+    }
+    const std::vector<std::string> journal = {"write NAME.journal.partial",
+                                              "sync NAME.journal.partial", "sync FOLDER"};
     if (c.edits == 1) {
       // One write, from the first changed byte to the last.
       std::size_t first = 0;
@@ -444,18 +481,22 @@ TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) 
       std::size_t last = before.size();
       while (last > first && before[last - 1] == after[last - 1]) --last;
       ASSERT_LT(first, last) << "the run changed nothing";
+      expected.insert(expected.end(), journal.begin(), journal.end());
       expected.push_back("write NAME " + std::to_string(first) + " " +
                          std::to_string(last - first) + " held");
       expected.push_back("sync NAME");
       EXPECT_EQ(seen, expected);
     } else {
-      // Every edit: one write with the signals held, then its sync.
-      ASSERT_EQ(seen.size(), expected.size() + 2 * static_cast<std::size_t>(c.edits));
+      // Every edit: its journal, then one write with the signals held, then
+      // its sync.
+      const std::size_t each = journal.size() + 2;
+      ASSERT_EQ(seen.size(), expected.size() + each * static_cast<std::size_t>(c.edits));
       EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + expected.size()), expected);
-      for (std::size_t at = expected.size(); at < seen.size(); at += 2) {
-        EXPECT_EQ(seen[at].rfind("write NAME ", 0), 0u) << seen[at];
-        EXPECT_EQ(seen[at].substr(seen[at].rfind(' ')), " held") << seen[at];
-        EXPECT_EQ(seen[at + 1], "sync NAME");
+      for (std::size_t at = expected.size(); at < seen.size(); at += each) {
+        EXPECT_EQ(std::vector<std::string>(seen.begin() + at, seen.begin() + at + 3), journal);
+        EXPECT_EQ(seen[at + 3].rfind("write NAME ", 0), 0u) << seen[at + 3];
+        EXPECT_EQ(seen[at + 3].substr(seen[at + 3].rfind(' ')), " held") << seen[at + 3];
+        EXPECT_EQ(seen[at + 4], "sync NAME");
       }
     }
   }

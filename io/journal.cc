@@ -1,0 +1,197 @@
+#include "io/journal.h"
+
+#include <array>
+#include <cstring>
+
+#include "io/durable_file.h"
+#include "io/file_system.h"
+#include "io/system_error.h"
+
+namespace rfretune {
+namespace {
+
+constexpr char kMagic[] = "rfretune journal 1\n";
+constexpr std::size_t kMagicSize = sizeof kMagic - 1;
+// A journal holds at most the bytes before and after of every changed
+// byte of a window of the file, far less than this.
+constexpr std::int64_t kLargestJournal = 64 * 1024 * 1024;
+
+constexpr std::array<std::uint32_t, 256> Crc32Table() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t count) {
+  static constexpr std::array<std::uint32_t, 256> kTable = Crc32Table();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t at = 0; at < count; ++at) crc = kTable[(crc ^ bytes[at]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// Numbers are stored little-endian, eight bytes each (four for the sum).
+void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes = 8) {
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+class Reader {
+ public:
+  Reader(const std::vector<std::uint8_t>& bytes, std::size_t end) : bytes_(bytes), end_(end) {}
+  bool Take(std::uint64_t& value) {
+    if (end_ - at_ < 8) return false;
+    value = 0;
+    for (int k = 0; k < 8; ++k) value |= std::uint64_t{bytes_[at_ + k]} << (8 * k);
+    at_ += 8;
+    return true;
+  }
+  bool Take(std::size_t count, const std::uint8_t*& start) {
+    if (end_ - at_ < count) return false;
+    start = bytes_.data() + at_;
+    at_ += count;
+    return true;
+  }
+  bool AtEnd() const { return at_ == end_; }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+  std::size_t end_;
+  std::size_t at_ = kMagicSize;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeJournal(const Journal& journal) {
+  std::vector<std::uint8_t> out(kMagic, kMagic + kMagicSize);
+  Put(out, journal.volume);
+  Put(out, journal.number);
+  Put(out, static_cast<std::uint64_t>(journal.size));
+  Put(out, journal.backup.size());
+  out.insert(out.end(), journal.backup.begin(), journal.backup.end());
+  Put(out, journal.ranges.size());
+  for (const JournalRange& range : journal.ranges) {
+    Put(out, static_cast<std::uint64_t>(range.offset));
+    Put(out, range.before.size());
+    out.insert(out.end(), range.before.begin(), range.before.end());
+    out.insert(out.end(), range.after.begin(), range.after.end());
+  }
+  Put(out, Crc32(out.data(), out.size()), 4);
+  return out;
+}
+
+JournalState DecodeJournal(const std::vector<std::uint8_t>& bytes, Journal& journal) {
+  if (bytes.size() < kMagicSize || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) {
+    return JournalState::kNotOurs;
+  }
+  if (bytes.size() < kMagicSize + 4) return JournalState::kDamaged;
+  const std::size_t end = bytes.size() - 4;
+  std::uint32_t sum = 0;
+  for (int k = 0; k < 4; ++k) sum |= std::uint32_t{bytes[end + k]} << (8 * k);
+  if (sum != Crc32(bytes.data(), end)) return JournalState::kDamaged;
+
+  Reader reader(bytes, end);
+  Journal read;
+  std::uint64_t size = 0, length = 0, count = 0;
+  const std::uint8_t* start = nullptr;
+  if (!reader.Take(read.volume) || !reader.Take(read.number) || !reader.Take(size) ||
+      !reader.Take(length) || !reader.Take(length, start)) {
+    return JournalState::kDamaged;
+  }
+  read.size = static_cast<std::int64_t>(size);
+  read.backup.assign(reinterpret_cast<const char*>(start), length);
+  if (!reader.Take(count)) return JournalState::kDamaged;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    std::uint64_t offset = 0;
+    const std::uint8_t* before = nullptr;
+    const std::uint8_t* after = nullptr;
+    if (!reader.Take(offset) || !reader.Take(length) || !reader.Take(length, before) ||
+        !reader.Take(length, after)) {
+      return JournalState::kDamaged;
+    }
+    read.ranges.push_back(JournalRange{static_cast<std::int64_t>(offset),
+                                       std::vector<std::uint8_t>(before, before + length),
+                                       std::vector<std::uint8_t>(after, after + length)});
+  }
+  if (!reader.AtEnd()) return JournalState::kDamaged;
+  journal = std::move(read);
+  return JournalState::kJournal;
+}
+
+std::string JournalNameOf(const std::string& data_file_name) {
+  return file_system::ResolvedName(data_file_name) + ".journal";
+}
+
+std::string PartialJournalNameOf(const std::string& journal_name) {
+  return journal_name + ".partial";
+}
+
+JournalFound FindJournal(FileCalls& calls, const std::string& journal_name, Journal& journal,
+                         int& error) {
+  error = 0;
+  const FileHandle file = file_system::OpenToRead(journal_name);
+  if (file == kNoFile) {
+    error = LastSystemError();
+    return file_system::NoSuchFile(error) ? JournalFound::kNone : JournalFound::kUnreadable;
+  }
+  std::vector<std::uint8_t> bytes;
+  FileIdentity identity;
+  JournalFound found = JournalFound::kUnreadable;
+  if (!file_system::IdentityOf(file, identity)) {
+    error = LastSystemError();
+  } else if (identity.size > kLargestJournal) {
+    found = JournalFound::kNotOurs;
+  } else {
+    bytes.resize(static_cast<std::size_t>(identity.size));
+    const std::int64_t got = ReadFully(calls, file, bytes.data(), bytes.size(), 0);
+    if (got < 0) {
+      error = LastSystemError();
+    } else {
+      bytes.resize(static_cast<std::size_t>(got));
+      switch (DecodeJournal(bytes, journal)) {
+        case JournalState::kJournal:
+          found = JournalFound::kJournal;
+          break;
+        case JournalState::kNotOurs:
+          found = JournalFound::kNotOurs;
+          break;
+        case JournalState::kDamaged:
+          found = JournalFound::kDamaged;
+          break;
+      }
+    }
+  }
+  file_system::Close(file);
+  return found;
+}
+
+int WriteJournal(FileCalls& calls, const std::string& journal_name, const Journal& journal,
+                 std::string& warning) {
+  const std::vector<std::uint8_t> bytes = EncodeJournal(journal);
+  NewFile file(calls, PartialJournalNameOf(journal_name));
+  if (const int error = file.Create()) return error;
+  if (WriteFully(calls, file.Handle(), bytes.data(), bytes.size(), 0) !=
+      static_cast<std::int64_t>(bytes.size())) {
+    return LastSystemError();
+  }
+  if (const int error = file.Finish()) return error;
+  if (const int error = file.Place(journal_name)) return error;
+  int error = 0;
+  switch (SyncFolderOf(journal_name, calls, error)) {
+    case FolderSync::kDone:
+      break;
+    case FolderSync::kUnsupported:
+      warning = FolderSyncWarning(journal_name, error, "journal");
+      break;
+    case FolderSync::kFailed:
+      // A journal whose name may not last must not stand for a change
+      // that never began.
+      file_system::Remove(journal_name);
+      return error;
+  }
+  return 0;
+}
+
+}  // namespace rfretune
