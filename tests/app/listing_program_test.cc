@@ -730,5 +730,115 @@ TEST(CsvFixtureTest, FrequencyThatIsNoNumberHasHexAndNoMhz) {
   EXPECT_EQ(cut[column["transmit_mhz"]], "");
 }
 
+// Whole CSV rows of small files, written out from the layouts: the columns
+// that say "yes" (mhz_derived, outside_band) beside rows that leave them
+// empty, in the listing and in the preview, whose columns speak of the new
+// value. Codes are steps of 12.5 kHz stored low byte first; 902.0000 MHz is
+// code 4080 for the TK-431, 35792 for the TK-930 and 36848 for the TK-940.
+struct CsvRowsCase {
+  const char* name;
+  const char* ending;
+  Bytes (*build)();
+  // Rows that the CSV of --list and of --dry-run holds, each whole, without
+  // its "\r\n".
+  std::vector<std::string> listing_rows;
+  std::vector<std::string> preview_rows;
+};
+
+const CsvRowsCase kCsvRowsCases[] = {
+    {"Tk431DerivedCodes",
+     ".900",
+     [] {
+       // Block 1: slot 1 moves by the normal shift, slot 2 (flags 0x12) by
+       // the alternative one, which clears flag 0x02; slot 3 and every other
+       // slot stay at 4080, 902.0000 MHz.
+       return Kpg16dImage(4080, 0x00, 0x5AA5)
+           .SetSlot(0, 1, 6721, 0x00)
+           .SetSlot(0, 2, 6721, 0x12)
+           .Bytes();
+     },
+     {"block 1 slot 1,,935.0125,6721,41 1A,,,,,00,,,yes,yes",
+      "block 1 slot 2,,935.0125,6721,41 1A,,,,,12,,,yes,yes",
+      "block 1 slot 3,,902.0000,4080,F0 0F,,,,,00,,,yes,"},
+     {"block 1 slot 1,frequency,32,41 1A,C1 17,935.0125,927.0125,6721,6081,yes,",
+      "block 1 slot 2,frequency,34,41 1A,F1 0F,935.0125,902.0125,6721,4081,yes,",
+      "block 1 slot 2,flags,93,12,10,,,,,,"}},
+    {"Tk930DerivedCodes",
+     ".B80",
+     [] {
+       // Codes at offsets 150, 152, 154, ...: the first two in the two source
+       // ranges, the third just above them; the rest stay at 35792.
+       return Kpg5dImage(Kpg5dLayoutOf(Kpg5dModel::kTk930), 35792, 0x5AA5)
+           .SetCode(0, 0, 31713)
+           .SetCode(0, 1, 33231)
+           .SetCode(0, 2, 33232)
+           .Bytes();
+     },
+     {"record 1 code 1,,851.0125,31713,E1 7B,,,,,,,,yes,yes",
+      "record 1 code 2,,869.9875,33231,CF 81,,,,,,,,yes,yes",
+      "record 1 code 3,,870.0000,33232,D0 81,,,,,,,,yes,yes",
+      "record 1 code 4,,902.0000,35792,D0 8B,,,,,,,,yes,"},
+     {"record 1 code 1,frequency,150,E1 7B,D1 8B,851.0125,902.0125,31713,35793,yes,",
+      "record 1 code 2,frequency,152,CF 81,EF 93,869.9875,927.9875,33231,37871,yes,"}},
+    {"Tk940MhzReadFromTheFile",
+     ".810",
+     [] {
+       // Records from offset 105 on: 870.1875 MHz moves to 928.1875, still
+       // outside the band; 851.0000 moves to 902.0000; 870.2000 stays.
+       return Kpg25dImage(162)
+           .AddSystem(0, 105, {{1, 34303, 0x00}, {2, 32768, 0x02}, {3, 34304, 0x00}})
+           .Bytes();
+     },
+     {"system 1 group 1,,870.1875,34303,FF 85,,,,,00,,,,yes",
+      "system 1 group 3,,870.2000,34304,00 86,,,,,00,,,,yes"},
+     {"system 1 group 1,frequency,106,FF 85,1F 98,870.1875,928.1875,34303,38943,,yes",
+      "system 1 group 2,frequency,125,00 80,F0 8F,851.0000,902.0000,32768,36848,,"}},
+    {"Kpg49dOneFrequencyOutsideTheBand",
+     ".DAT",
+     [] {
+       const DatVariantDescription& v = kKpg49dDescription;
+       return DatImage(v, 200)
+           .AddSystem(
+               1, 120,
+               {DatRecord(v, 1, "935.1250", "902.0000"), DatRecord(v, 2, "927.9875", "902.0125")})
+           .Bytes();
+     },
+     {"system 1 group 1,,,,,935.12500,00 25 51 93,902.00000,00 00 20 90,,32,32,,yes",
+      "system 1 group 2,,,,,927.98750,50 87 79 92,902.01250,50 12 20 90,,32,32,,"},
+     {}},
+};
+
+void PrintTo(const CsvRowsCase& c, std::ostream* out) { *out << c.name; }
+
+class CsvRowsTest : public ::testing::TestWithParam<CsvRowsCase> {};
+
+TEST_P(CsvRowsTest, ListingAndPreviewHoldTheRows) {
+  const CsvRowsCase& c = GetParam();
+  TempDir dir;
+  const std::string name = dir.Write(std::string("data") + c.ending, c.build());
+  for (const bool preview : {false, true}) {
+    const std::vector<std::string>& rows = preview ? c.preview_rows : c.listing_rows;
+    if (rows.empty()) continue;
+    const Finished run = RunPiped({preview ? "--dry-run" : "--list", "--csv", name}, "");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const std::string& row : rows) {
+      if (run.output.find("\r\n" + row + "\r\n") != std::string::npos) continue;
+      // The row of the same location (and field) as printed, if there is one.
+      const std::string key = "\r\n" + row.substr(0, row.find(',', row.find(',') + 1) + 1);
+      const std::size_t at = run.output.find(key);
+      ADD_FAILURE() << (preview ? "preview" : "listing") << " row\n  expected: " << row
+                    << "\n  printed:  "
+                    << (at == std::string::npos
+                            ? "none of that location, in\n" + run.output
+                            : run.output.substr(at + 2, run.output.find('\r', at + 2) - at - 2));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CsvRowsTest, ::testing::ValuesIn(kCsvRowsCases),
+                         [](const ::testing::TestParamInfo<CsvRowsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace rfretune
