@@ -77,8 +77,12 @@ std::optional<FileError> OpenExisting(const std::string& name, bool read_only, F
   std::wstring wide;
   if (!WideName(name, wide)) return FileError{FileErrorKind::kNotFound, Reason(GetLastError())};
   // Looked at before it is opened: opening a device (a serial port, the
-  // console) can itself disturb whoever else uses it.
-  if (NamesADevice(wide)) return FileError{FileErrorKind::kCannotOpen, "Not a regular file"};
+  // console) can itself disturb whoever else uses it. The reason is its
+  // own, and no failed open gives it: a device opened after all would be
+  // refused below as "Not a regular file".
+  if (NamesADevice(wide)) {
+    return FileError{FileErrorKind::kCannotOpen, "Names a device, not a file"};
+  }
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();

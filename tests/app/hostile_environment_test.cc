@@ -380,7 +380,9 @@ TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
 }
 
 // Reserved device names, in any folder and with any ending, name no file:
-// the run refuses them by name, before opening anything.
+// the run refuses them by name, before opening anything. The reason is the
+// one only the refusal by name gives: a device that was opened and then
+// refused by its file type, or whose open failed, would say something else.
 TEST(HostileEnvironmentTest, NamingADeviceOpensNothing) {
   TempDir dir;
   for (const std::string name :
@@ -388,7 +390,7 @@ TEST(HostileEnvironmentTest, NamingADeviceOpensNothing) {
     for (const std::string& where : {name, dir.Path() + "/" + name}) {
       const Finished done = RunPiped({where}, "");
       EXPECT_EQ(done.status, 1) << where;
-      EXPECT_EQ(done.errors, "Cannot open file " + where + ": Not a regular file\n");
+      EXPECT_EQ(done.errors, "Cannot open file " + where + ": Names a device, not a file\n");
       EXPECT_EQ(done.output.find("Complete"), std::string::npos) << where;
     }
   }

@@ -113,7 +113,9 @@ TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
   TempDir dir;
 #if defined(_WIN32)
   // Reserved device names, with or without a folder and an ending, are
-  // refused before they are opened: opening COM1 would take the port.
+  // refused before they are opened: opening COM1 would take the port. The
+  // refusal by name has a reason of its own; a device opened and refused
+  // by its file type would be "Not a regular file".
   // Windows and Wine word the system's messages differently: the system
   // is asked for its own.
   const struct {
@@ -122,11 +124,11 @@ TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
   } cases[] = {
       {dir.Path(), "Is a directory"},
       {dir.Path() + "/no/such/folder.900", SystemErrorText(ERROR_PATH_NOT_FOUND)},
-      {"CON.910", "Not a regular file"},
-      {"NUL.DAT", "Not a regular file"},
-      {"nul", "Not a regular file"},
-      {dir.Path() + "/COM1.900", "Not a regular file"},
-      {"//./COM1", "Not a regular file"},
+      {"CON.910", "Names a device, not a file"},
+      {"NUL.DAT", "Names a device, not a file"},
+      {"nul", "Names a device, not a file"},
+      {dir.Path() + "/COM1.900", "Names a device, not a file"},
+      {"//./COM1", "Names a device, not a file"},
       {dir.Path() + std::string("/x.dat\0.900", 11), "Invalid argument"},
   };
 #else
