@@ -1,6 +1,8 @@
 #include "formats/core/listing.h"
 
+#include <map>
 #include <set>
+#include <tuple>
 
 namespace rfretune {
 namespace {
@@ -171,6 +173,34 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view man
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// A field as the preview tells fields apart: where its bytes lie, and what
+// it is and how they read. The same bytes shown as two kinds of field (a
+// garbled file can lay one record's receive frequency over another's
+// transmit frequency) stay two lines, each named as what it is.
+using FieldKey =
+    std::tuple<std::int64_t, int, FieldKind, FieldCoding::Kind, std::int64_t, bool, std::int64_t>;
+
+FieldKey KeyOf(const ListedField& field) {
+  const FieldCoding& coding = field.coding;
+  return {field.offset,           field.width,    field.kind,           coding.kind,
+          coding.code_at_902_mhz, coding.derived, coding.hertz_per_unit};
+}
+
+// A changed field with every location that shows it.
+struct ChangedField {
+  const ListedField* field;
+  std::vector<std::string> locations;
+};
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += separator;
+    text += part;
+  }
+  return text;
+}
+
 }  // namespace
 
 namespace {
@@ -284,9 +314,12 @@ std::string PreviewText(const FileListing& listing, const ByteImage& before,
   ByteImage after = before;
   for (const auto& [offset, values] : changes) after.WriteByte(offset, values.second);
 
-  std::string text = csv ? CsvRow(kPreviewColumns) : "";
-  std::size_t frequencies = 0;
-  std::size_t others = 0;
+  // Records of different systems may lie over the same bytes, so one field
+  // can be shown at several locations: it is one change, on one line that
+  // names them all, in the order the listing meets them, and counted once,
+  // as the batch changes it once.
+  std::vector<ChangedField> fields;
+  std::map<FieldKey, std::size_t> index;
   std::set<std::int64_t> named;
   for (const ListedRecord& record : listing.records) {
     for (const ListedField& field : record.fields) {
@@ -298,20 +331,33 @@ std::string PreviewText(const FileListing& listing, const ByteImage& before,
         }
       }
       if (!changed) continue;
-      const FieldReading old_reading = ReadField(field, FieldBytes(before, field));
-      const FieldReading new_reading = ReadField(field, FieldBytes(after, field));
-      (IsFrequency(field.kind) ? frequencies : others) += 1;
-      if (csv) {
-        text += CsvRow({record.location, std::string(FieldName(field.kind)),
-                        std::to_string(field.offset), HexBytes(old_reading.bytes),
-                        HexBytes(new_reading.bytes), MhzColumn(old_reading), MhzColumn(new_reading),
-                        CodeColumn(old_reading), CodeColumn(new_reading),
-                        new_reading.derived ? "yes" : "", OutsideBand(new_reading) ? "yes" : ""});
-      } else {
-        text += record.location + ": " + std::string(FieldName(field.kind)) + " " +
-                ValueText(field, old_reading, false) + " -> " +
-                ValueText(field, new_reading, true) + std::string(kLineEnd);
+      const auto [at, first] = index.emplace(KeyOf(field), fields.size());
+      if (first) fields.push_back({&field, {}});
+      std::vector<std::string>& locations = fields[at->second].locations;
+      if (locations.empty() || locations.back() != record.location) {
+        locations.push_back(record.location);
       }
+    }
+  }
+
+  std::string text = csv ? CsvRow(kPreviewColumns) : "";
+  std::size_t frequencies = 0;
+  std::size_t others = 0;
+  for (const ChangedField& changed : fields) {
+    const ListedField& field = *changed.field;
+    const FieldReading old_reading = ReadField(field, FieldBytes(before, field));
+    const FieldReading new_reading = ReadField(field, FieldBytes(after, field));
+    (IsFrequency(field.kind) ? frequencies : others) += 1;
+    if (csv) {
+      text += CsvRow({Joined(changed.locations, "; "), std::string(FieldName(field.kind)),
+                      std::to_string(field.offset), HexBytes(old_reading.bytes),
+                      HexBytes(new_reading.bytes), MhzColumn(old_reading), MhzColumn(new_reading),
+                      CodeColumn(old_reading), CodeColumn(new_reading),
+                      new_reading.derived ? "yes" : "", OutsideBand(new_reading) ? "yes" : ""});
+    } else {
+      text += Joined(changed.locations, ", ") + ": " + std::string(FieldName(field.kind)) + " " +
+              ValueText(field, old_reading, false) + " -> " + ValueText(field, new_reading, true) +
+              std::string(kLineEnd);
     }
   }
   // A changed byte in no field the family names is still shown, never

@@ -95,6 +95,8 @@ using Lister = std::optional<FileListing> (*)(const ByteImage& bytes);
 
 // How the listing and the preview are printed. Lines end in "\r\n", the way
 // the rest of the program's output does; CSV rows too, as RFC 4180 has them.
+// The listing has a line for each record; the preview one for each changed
+// field, naming every location that shows it.
 std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv);
 std::string PreviewText(const FileListing& listing, const ByteImage& before,
                         const ByteChanges& changes, bool csv);

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "formats/dat/dat_fixtures.h"
@@ -230,18 +231,21 @@ TEST(DataFileCasesTest, EveryDemoFileAndEveryFamilysSeedsAreFound) {
 // --- The preview is the real run -------------------------------------------
 
 // Offset -> new value of every byte the preview says would change. Checks
-// on the way that each row's old bytes are the file's and that each row
-// names a byte that changes.
+// on the way that each row's old bytes are the file's, that each row names
+// a byte that changes, and that no field has two rows.
 void ReadPreview(const std::string& csv, const Bytes& image,
                  std::map<std::int64_t, std::uint8_t>& previewed) {
   const std::optional<CsvTable> rows = ReadCsv(csv);
   ASSERT_TRUE(rows.has_value()) << csv;
   ASSERT_FALSE(rows->empty()) << "no header row";
   auto column = Columns(rows->front());
+  std::set<std::pair<std::int64_t, std::string>> fields;
   for (std::size_t r = 1; r < rows->size(); ++r) {
     const std::vector<std::string>& row = (*rows)[r];
     SCOPED_TRACE("row " + std::to_string(r) + ": " + row[0]);
     const std::int64_t offset = std::stoll(row.at(column["offset"]));
+    // A field that several locations show is one row naming them all.
+    EXPECT_TRUE(fields.emplace(offset, row.at(column["field"])).second) << "a field named twice";
     const std::optional<Bytes> old_bytes = HexBytes(row.at(column["old_hex"]));
     const std::optional<Bytes> new_bytes = HexBytes(row.at(column["new_hex"]));
     ASSERT_TRUE(old_bytes && new_bytes && old_bytes->size() == new_bytes->size());
@@ -297,6 +301,49 @@ INSTANTIATE_TEST_SUITE_P(DemoAndCorpus, PreviewMatchesRunTest, ::testing::Values
                          [](const ::testing::TestParamInfo<DataFileCase>& info) {
                            return TestName(info.param.name);
                          });
+
+// --- A field that two locations show ----------------------------------------
+
+// System 2's records begin at system 1's second record, so its first two
+// records are system 1's last two: one field, shown at two locations, is
+// one line naming both and one change in the summary, as the batch moves
+// it once.
+TEST(PreviewSharedFieldTest, OneLineNamesEveryLocationAndTheSummaryCountsItOnce) {
+  TempDir dir;
+  const Bytes image = Kpg25dImage(181)
+                          .AddSystem(0, 105, {{1, 39489, 0x00}, {2, 39568, 0x06}, {3, 39488, 0x00}})
+                          .AddSystem(1, 124, {{2, 39568, 0x06}, {3, 39488, 0x00}, {4, 39808, 0x00}})
+                          .Bytes();
+  const std::string name = dir.Write("shared.910", image);
+
+  const Finished text = RunPiped({"--dry-run", name}, "");
+  EXPECT_EQ(text.status, 0) << text.errors;
+  EXPECT_EQ(text.output, WithCrLf("system 1 group 1: frequency 935.0125 MHz -> 927.0125 MHz\n"
+                                  "system 1 group 2, system 2 group 2: frequency 936.0000 MHz -> "
+                                  "907.0000 MHz\n"
+                                  "system 1 group 2, system 2 group 2: flags 0x06 -> 0x04\n"
+                                  "system 2 group 4: frequency 939.0000 MHz -> 926.0000 MHz\n"
+                                  "3 frequencies and 1 other byte would change.\n"));
+
+  const Finished csv = RunPiped({"--dry-run", "--csv", name}, "");
+  EXPECT_EQ(csv.status, 0) << csv.errors;
+  EXPECT_EQ(
+      csv.output,
+      WithCrLf("location,field,offset,old_hex,new_hex,old_mhz,new_mhz,old_code,new_code,"
+               "mhz_derived,outside_band\n"
+               "system 1 group 1,frequency,106,41 9A,C1 97,935.0125,927.0125,39489,38849,,\n"
+               "system 1 group 2; system 2 group 2,frequency,125,90 9A,80 91,936.0000,"
+               "907.0000,39568,37248,,\n"
+               "system 1 group 2; system 2 group 2,flags,133,06,04,,,,,,\n"
+               "system 2 group 4,frequency,163,80 9B,70 97,939.0000,926.0000,39808,38768,,\n"));
+  EXPECT_EQ(ReadFileBytes(name), image);
+
+  // The real run counts the same three moves.
+  const Finished run = RunPiped({"--no-backup", name}, "");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.output.find("Processing Complete. 3 Change(s) made."), std::string::npos)
+      << run.output;
+}
 
 // --- Whole listings of small files of each family --------------------------
 

@@ -147,6 +147,28 @@ TEST(PreviewTextTest, NamesChangedFieldsAndEveryByteNoFieldHolds) {
             "offset 5,byte,5,EE,EF,,,,,,\r\n");
 }
 
+// The same field at two locations is one line, naming them in the order of
+// the listing; a field that only overlaps it is a field of its own.
+TEST(PreviewTextTest, FieldAtSeveralLocationsIsOneLineAndAnOverlappingFieldIsAnother) {
+  const ByteImage before(Bytes{0x10, 0x98});
+  const FileListing listing{
+      "Test file",
+      {{"system 2 group 1", "", {Field(FieldKind::kFrequency, 0, 2, Code(36848, false))}},
+       {"system 1 group 5", "", {Field(FieldKind::kFrequency, 0, 2, Code(36848, false))}},
+       {"system 3 group 1", "", {Field(FieldKind::kFlags, 1, 1)}}}};
+  const ByteChanges changes{{0, {0x10, 0x20}}, {1, {0x98, 0x97}}};
+  EXPECT_EQ(PreviewText(listing, before, changes, false),
+            "system 2 group 1, system 1 group 5: frequency 928.0000 MHz -> 925.0000 MHz\r\n"
+            "system 3 group 1: flags 0x98 -> 0x97\r\n"
+            "1 frequency and 1 other byte would change.\r\n");
+  EXPECT_EQ(PreviewText(listing, before, changes, true),
+            "location,field,offset,old_hex,new_hex,old_mhz,new_mhz,old_code,new_code,"
+            "mhz_derived,outside_band\r\n"
+            "system 2 group 1; system 1 group 5,frequency,0,10 98,20 97,928.0000,925.0000,38928,"
+            "38688,,\r\n"
+            "system 3 group 1,flags,1,98,97,,,,,,\r\n");
+}
+
 TEST(PreviewTextTest, NothingToChange) {
   const FileListing listing{"Test file", {{"system 1", "empty system", {}}}};
   EXPECT_EQ(PreviewText(listing, ByteImage{}, {}, false),
