@@ -6,6 +6,8 @@
 //   read@N     every read of a byte at offset N or beyond fails with EIO
 //   write@N    writing fails with EIO once N bytes have been written
 //   sync       making the file durable fails with EIO
+//   nosync     making the file durable fails with EINVAL, as on a file
+//              system that cannot sync such a file (a folder, mostly)
 //   kill@N     the run is killed once N bytes have been written, as by
 //              SIGKILL or a power cut: nothing after that happens
 //   killsync@N the run is killed just after its N-th sync
@@ -25,6 +27,7 @@
 //   sync PATH
 // where PATH is the file or folder the call went to.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +109,12 @@ std::string TargetOf(FileHandle file) {
   return "data";
 }
 
+#if defined(_WIN32)
+constexpr int kUnsupported = ERROR_INVALID_FUNCTION;
+#else
+constexpr int kUnsupported = EINVAL;
+#endif
+
 [[noreturn]] void KillSelf() {
 #if defined(_WIN32)
   TerminateProcess(GetCurrentProcess(), 137);
@@ -133,6 +142,7 @@ class FaultyFileCalls : public FileCalls {
     }
     if (fault.rfind("killsync@", 0) == 0) kill_after_sync_ = std::stoi(fault.substr(9));
     sync_fails_ = fault == "sync";
+    sync_unsupported_ = fault == "nosync";
     alloc_fails_ = fault == "alloc";
   }
 
@@ -175,8 +185,8 @@ class FaultyFileCalls : public FileCalls {
 
   int Sync(FileHandle file) override {
     Trace("sync " + PathOf(file));
-    if (sync_fails_ && Aimed(file)) {
-      SetLastSystemError(IoFailureError());
+    if ((sync_fails_ || sync_unsupported_) && Aimed(file)) {
+      SetLastSystemError(sync_fails_ ? IoFailureError() : kUnsupported);
       return -1;
     }
     const int synced = FileCalls::Sync(file);
@@ -202,6 +212,7 @@ class FaultyFileCalls : public FileCalls {
   std::int64_t write_limit_ = -1;
   std::int64_t written_ = 0;
   bool sync_fails_ = false;
+  bool sync_unsupported_ = false;
   bool alloc_fails_ = false;
 };
 

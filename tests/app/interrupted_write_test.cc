@@ -7,7 +7,12 @@
 // in NAME.bak; no third state, no partial file, no journal is left.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +110,223 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
       std::remove((name + ".bak").c_str());
     }
   }
+}
+
+// radio.B80 as the fault program leaves it when killed after `bytes` of
+// its write to the file, with its backup and journal beside it.
+struct Killed {
+  std::string name;
+  std::string journal;
+  Bytes before;  // the demo file
+  Bytes normal;  // as an uninterrupted run leaves it
+};
+
+Killed KillDuringTheWrite(const TempDir& dir, int bytes) {
+  Killed k{dir.Path() + "/radio.B80", "", DemoBytes("radio.B80"), {}};
+  k.journal = JournalNameOf(k.name);
+  const std::string normal = dir.Write("normal.B80", k.before);
+  EXPECT_EQ(RunPiped({"--no-backup", normal}, "").status, 0);
+  k.normal = ReadFileBytes(normal);
+  std::remove(normal.c_str());
+  dir.Write("radio.B80", k.before);
+  const Finished cut = RunLaunch(
+      Launch{.arguments = {k.name},
+             .program = RFRETUNE_FAULT_BINARY,
+             .environment = {"RFRETUNE_FAULT=kill@" + std::to_string(bytes) + "/data"}},
+      "");
+  EXPECT_NE(cut.status, 0);
+  EXPECT_TRUE(testing::FileExists(k.journal));
+  return k;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+TEST(InterruptedWriteTest, ListingAndPreviewShowTheFinishedChangeAndWriteNothing) {
+  TempDir dir;
+  const Killed k = KillDuringTheWrite(dir, 36);
+  const Bytes cut = ReadFileBytes(k.name);
+  ASSERT_NE(cut, k.before);
+  ASSERT_NE(cut, k.normal);
+  const std::string finished = dir.Write("finished.B80", k.normal);
+  const std::string warning = "Warning: " + k.journal + " holds an interrupted change to " +
+                              k.name +
+                              "; shown as the change leaves it; the next run that changes the "
+                              "file finishes it\n";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--list"}, {"--dry-run"}, {"--list", "--csv"}}) {
+    std::vector<std::string> arguments = options;
+    arguments.push_back(k.name);
+    const Finished shown = RunPiped(arguments, "");
+    arguments.back() = finished;
+    const Finished expected = RunPiped(arguments, "");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.output, expected.output) << options[0];
+    EXPECT_EQ(shown.errors, warning);
+    EXPECT_EQ(ReadFileBytes(k.name), cut);
+    EXPECT_TRUE(testing::FileExists(k.journal));
+  }
+  // The next run that changes the file finishes the change, says so, and
+  // goes on with the batch, which then has nothing left to change.
+  const Finished next = RunPiped({k.name}, "");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.errors, "Finished an interrupted change to " + k.name + "\n");
+  EXPECT_EQ(ReadFileBytes(k.name), k.normal);
+  EXPECT_FALSE(testing::FileExists(k.journal));
+  EXPECT_EQ(ReadFileBytes(k.name + ".bak"), k.before);
+  EXPECT_FALSE(testing::FileExists(k.name + ".1.bak"));
+}
+
+TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChanged) {
+  const std::string mismatch =
+      "The journal JOURNAL of an interrupted change does not match file NAME (the file was "
+      "changed since, or the journal is damaged): nothing was changed and the journal is kept; ";
+  const struct {
+    const char* what;
+    void (*spoil)(const Killed& k);
+    std::string message;
+  } cases[] = {
+      {"a byte of the change changed since",
+       [](const Killed& k) {
+         Bytes bytes = ReadFileBytes(k.name);
+         std::size_t first = 0;
+         while (k.before[first] == k.normal[first]) ++first;
+         // Neither the byte before nor the byte after.
+         bytes[first] = static_cast<std::uint8_t>(k.before[first] ^ k.normal[first] ^ 0xFF);
+         std::ofstream(k.name, std::ios::binary | std::ios::in)
+             .write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+       },
+       mismatch + "the original is saved in NAME.bak"},
+      {"the file replaced by a copy",
+       [](const Killed& k) {
+         // Written beside it first, so that it is a file of its own.
+         const Bytes bytes = ReadFileBytes(k.name);
+         std::ofstream(k.name + ".copy", std::ios::binary)
+             .write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+         std::remove(k.name.c_str());
+         std::rename((k.name + ".copy").c_str(), k.name.c_str());
+       },
+       mismatch + "the original is saved in NAME.bak"},
+      {"the journal damaged",
+       [](const Killed& k) {
+         Bytes bytes = ReadFileBytes(k.journal);
+         bytes[bytes.size() / 2] ^= 0x01;
+         std::ofstream(k.journal, std::ios::binary)
+             .write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+       },
+       mismatch + "restore the file from its backup (NAME.bak or NAME.N.bak)"},
+      {"the journal cut short",
+       [](const Killed& k) {
+         Bytes bytes = ReadFileBytes(k.journal);
+         bytes.resize(bytes.size() - 1);
+         std::ofstream(k.journal, std::ios::binary)
+             .write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+       },
+       mismatch + "restore the file from its backup (NAME.bak or NAME.N.bak)"},
+      {"some other file under the journal's name",
+       [](const Killed& k) { std::ofstream(k.journal, std::ios::binary) << "my notes\n"; },
+       "Cannot use file NAME: JOURNAL is not a journal of rfretune; move it away, then run "
+       "again; file NAME was not changed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const Killed k = KillDuringTheWrite(dir, 0);
+    c.spoil(k);
+    const Bytes file = ReadFileBytes(k.name);
+    const Bytes journal = ReadFileBytes(k.journal);
+    const std::string message =
+        Replace(Replace(c.message, "JOURNAL", k.journal), "NAME", k.name) + "\n";
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--no-backup"}, {"--list"}, {"--dry-run"}}) {
+      std::vector<std::string> arguments = options;
+      arguments.push_back(k.name);
+      const Finished refused = RunPiped(arguments, "");
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.errors, message);
+      EXPECT_EQ(ReadFileBytes(k.name), file);
+      EXPECT_EQ(ReadFileBytes(k.journal), journal);
+      EXPECT_FALSE(testing::FileExists(k.name + ".1.bak"));
+    }
+  }
+}
+
+TEST(InterruptedWriteTest, AJournalThatCannotBeCreatedRefusesTheChange) {
+  TempDir dir;
+  const Bytes before = DemoBytes("radio.910");
+  const std::string name = dir.Write("radio.910", before);
+  testing::UnwritableFile folder(dir.Path());
+  if (!folder.Made()) GTEST_SKIP() << "the folder cannot be made unwritable here";
+  const Finished refused = RunPiped({"--no-backup", name}, "");
+  EXPECT_EQ(refused.status, 1);
+  const std::string start = "Cannot create the journal " + JournalNameOf(name) + ": ";
+  EXPECT_EQ(refused.errors.rfind(start, 0), 0u) << refused.errors;
+  const std::string end = "; " + name + " was not changed\n";
+  ASSERT_GE(refused.errors.size(), end.size());
+  EXPECT_EQ(refused.errors.substr(refused.errors.size() - end.size()), end) << refused.errors;
+  EXPECT_FALSE(testing::FileExists(JournalNameOf(name)));
+  EXPECT_EQ(ReadFileBytes(name), before);
+}
+
+#if !defined(_WIN32)
+// Every name of one file, through a link, finds the same journal.
+TEST(InterruptedWriteTest, EveryNameOfTheFileFindsItsJournal) {
+  TempDir dir;
+  TempDir elsewhere;
+  const Killed k = KillDuringTheWrite(dir, 36);
+  const std::string link = elsewhere.Path() + "/link.B80";
+  ASSERT_EQ(symlink(k.name.c_str(), link.c_str()), 0);
+  const Finished next = RunPiped({"--no-backup", link}, "");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.errors, "Finished an interrupted change to " + link + "\n");
+  EXPECT_EQ(ReadFileBytes(k.name), k.normal);
+  EXPECT_FALSE(testing::FileExists(k.journal));
+  EXPECT_FALSE(testing::FileExists(link + ".journal"));
+}
+
+// A folder its file system cannot sync, or that cannot be read, costs no
+// backup and no change: the run goes on and says what may not survive.
+TEST(InterruptedWriteTest, AFolderThatCannotBeSyncedIsAWarning) {
+  TempDir dir;
+  const std::string name = dir.Write("radio.910", DemoBytes("radio.910"));
+  const Finished done = RunLaunch(Launch{.arguments = {name},
+                                         .program = RFRETUNE_FAULT_BINARY,
+                                         .environment = {"RFRETUNE_FAULT=nosync/folder"}},
+                                  "");
+  EXPECT_EQ(done.status, 0);
+  const std::string warning = "Warning: the folder " + dir.Path() +
+                              " could not be synced: Invalid argument; the ";
+  EXPECT_EQ(done.errors, warning + "backup's name may not survive a power cut\n" +
+                             "Original saved as " + name + ".bak\n" + warning +
+                             "journal's name may not survive a power cut\n");
+  EXPECT_EQ(ReadFileBytes(name + ".bak"), DemoBytes("radio.910"));
+  EXPECT_NE(ReadFileBytes(name), DemoBytes("radio.910"));
+}
+#endif  // !defined(_WIN32)
+
+TEST(InterruptedWriteTest, WhenEveryBackupNameIsTakenTheRunSaysSo) {
+  TempDir dir;
+  const Bytes before = DemoBytes("radio.B80");
+  const std::string name = dir.Write("radio.B80", before);
+  std::ofstream(name + ".bak") << "taken";
+  for (int number = 1; number <= 9999; ++number) {
+    std::ofstream(name + "." + std::to_string(number) + ".bak") << "taken";
+  }
+  const Finished refused = RunPiped({name}, "");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors, "Cannot save a backup of " + name + ": every name from " + name +
+                                ".bak to " + name + ".9999.bak is taken\n");
+  EXPECT_EQ(ReadFileBytes(name), before);
+  EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
 }
 
 }  // namespace

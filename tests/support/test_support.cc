@@ -112,7 +112,12 @@ bool UnwritableFile::Set(bool on) const {
 }
 #else
 bool UnwritableFile::Set(bool on) const {
-  if (geteuid() != 0) return chmod(path_.c_str(), on ? 0444 : 0644) == 0;
+  if (geteuid() != 0) {
+    // A folder stays searchable, so that the files in it can be used.
+    struct stat info;
+    const bool folder = stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return chmod(path_.c_str(), on ? (folder ? 0555 : 0444) : (folder ? 0755 : 0644)) == 0;
+  }
   const int fd = open(path_.c_str(), O_RDONLY);
   if (fd < 0) return false;
   int flags = 0;

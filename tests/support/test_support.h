@@ -60,9 +60,9 @@ class TempDir {
   std::string path_;
 };
 
-// Makes a file readable but not writable for as long as it lives: by its
-// permission bits, or for the superuser (who ignores them) by marking it
-// immutable. Made() is false where neither works.
+// Makes a file (or a folder) readable but not writable for as long as it
+// lives: by its permission bits, or for the superuser (who ignores them) by
+// marking it immutable. Made() is false where neither works.
 class UnwritableFile {
  public:
   explicit UnwritableFile(std::string path);
