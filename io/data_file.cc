@@ -51,6 +51,11 @@ DataFile::~DataFile() { Abandon(); }
 
 std::optional<FileError> DataFile::Open(const std::string& name) {
   Close();
+  // Every system reads a name only up to a NUL, so such a name would open
+  // some other file than the one named, whose ending chose the handler.
+  if (name.find('\0') != std::string::npos) {
+    return FileError{FileErrorKind::kCannotOpen, "Invalid argument"};
+  }
   const bool read_only = access_ == DataFileAccess::kReadOnly;
   FileHandle file = kNoFile;
   FileIdentity identity;

@@ -61,11 +61,6 @@ namespace file_system {
 
 std::optional<FileError> OpenExisting(const std::string& name, bool read_only, FileHandle& file,
                                       FileIdentity& identity) {
-  // The system reads a name only up to a NUL byte, so such a name would open
-  // some other file than the one named, whose ending chose the handler.
-  if (name.find('\0') != std::string::npos) {
-    return FileError{FileErrorKind::kCannotOpen, Reason(EINVAL)};
-  }
   // The name is looked at before it is opened: opening a FIFO or a device
   // can itself disturb whoever else uses it (a reader blocked on a FIFO is
   // released by a writer's open).

@@ -67,11 +67,6 @@ namespace file_system {
 
 std::optional<FileError> OpenExisting(const std::string& name, bool read_only, FileHandle& file,
                                       FileIdentity& identity) {
-  // The system reads a name only up to a NUL character, so such a name
-  // would open some other file than the one named.
-  if (name.find('\0') != std::string::npos) {
-    return FileError{FileErrorKind::kCannotOpen, "Invalid argument"};
-  }
   // A name that is not UTF-8 names no file Windows can hold: it is not
   // found, as on Linux no file of such a name is there to be found.
   std::wstring wide;
