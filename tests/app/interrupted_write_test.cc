@@ -40,12 +40,15 @@ struct Interrupted {
   int step = 1;
 };
 
-// The file is killed after every byte of its write; the backup and the
-// journal, whose bytes all stand in the same place, at every seventh (every
-// 61st under Wine, where each run costs far more).
+// The run is killed after every byte of its write to the file; of the
+// backup and the journal, whose bytes all stand in the same place, after
+// every seventh. Under Wine, where each run costs far more, after every
+// 13th and every 61st.
 #if defined(_WIN32)
+constexpr int kDataStep = 13;
 constexpr int kStep = 61;
 #else
+constexpr int kDataStep = 1;
 constexpr int kStep = 7;
 #endif
 
@@ -56,10 +59,10 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
   const Interrupted cases[] = {
       {"radio.B80", {}, "backup", 478, kStep},
       {"radio.B80", {}, "journal", 256, kStep},
-      {"radio.B80", {}, "data", 72},
+      {"radio.B80", {}, "data", 72, kDataStep},
       {"radio.B80", {}, "sync", 6},
       {"radio.910", {"--no-backup"}, "journal", 686, kStep},
-      {"radio.910", {"--no-backup"}, "data", 251},
+      {"radio.910", {"--no-backup"}, "data", 251, kDataStep},
       {"radio.910", {"--no-backup"}, "sync", 3},
   };
   TempDir dir;
