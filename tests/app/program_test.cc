@@ -6,6 +6,7 @@
 #include <signal.h>
 #endif
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -128,14 +129,38 @@ TEST(ProgramTerminalTest, EndOfInputAtTheNameQuestionEndsTheRun) {
 }
 
 TEST(ProgramTerminalTest, EveryEndingSignalLeavesTheTerminalAsItWas) {
+  // The real-time signals are numbered only at run time. A fault signal
+  // sent from outside takes the path of a fault of the program's own,
+  // which in a sanitizer build the sanitizer reports and ends.
   const struct {
     const char* how;
     int signal;
-  } cases[] = {{"Ctrl-C", SIGINT},   {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
-               {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
-               {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-               {"SIGXCPU", SIGXCPU}};
+    bool fault = false;
+  } cases[] = {{"Ctrl-C", SIGINT},
+               {"SIGTERM", SIGTERM},
+               {"SIGHUP", SIGHUP},
+               {"SIGQUIT", SIGQUIT},
+               {"SIGUSR1", SIGUSR1},
+               {"SIGUSR2", SIGUSR2},
+               {"SIGALRM", SIGALRM},
+               {"SIGVTALRM", SIGVTALRM},
+               {"SIGPROF", SIGPROF},
+               {"SIGXCPU", SIGXCPU},
+               {"SIGPWR", SIGPWR},
+               {"SIGSTKFLT", SIGSTKFLT},
+               {"SIGIO", SIGIO},
+               {"SIGRTMIN", SIGRTMIN},
+               {"SIGRTMIN+3", SIGRTMIN + 3},
+               {"SIGRTMAX", SIGRTMAX},
+               {"SIGBUS", SIGBUS, /*fault=*/true}};
   for (const auto& c : cases) {
+#if defined(RFRETUNE_SANITIZE)
+    if (c.fault) {
+      std::cout << "Not run in a sanitizer build, case " << c.how
+                << ": the sanitizer takes the fault signals\n";
+      continue;
+    }
+#endif
     PtyProgram program({});
     ASSERT_TRUE(program.WaitFor(kNameQuestion)) << c.how;
     program.Type("half a na");
