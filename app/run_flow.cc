@@ -144,7 +144,9 @@ int FinishOutput(Console& console, OutputSink& errors) {
 // --list and --dry-run: the file is opened for reading only and held, so
 // that no run can change it meanwhile; the batch of a preview is the real
 // batch, run by the type's own handler on a file whose writes stay in
-// memory, with the empty answer to every question.
+// memory, with the empty answer to every question. The whole text is made
+// before the file is let go, and printed after: a reader that is slow to
+// take the output (a pager) must not keep other runs from the file.
 int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
                   FileCalls& file_calls) {
   const std::string& name = options.data_file_name;
@@ -176,7 +178,9 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
     return 1;
   }
   if (options.list) {
-    console.PrintText(ListingText(*listing, before, options.csv));
+    const std::string text = ListingText(*listing, before, options.csv);
+    view.Abandon();
+    console.PrintText(text);
     return FinishOutput(console, errors);
   }
   const HandlerResult result = HandlerFor(format_number)(context);
@@ -189,7 +193,9 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
     return 1;
   }
   preview.Close();
-  console.PrintText(PreviewText(*listing, before, preview.Changes(), options.csv));
+  const std::string text = PreviewText(*listing, before, preview.Changes(), options.csv);
+  view.Abandon();
+  console.PrintText(text);
   return FinishOutput(console, errors);
 }
 
