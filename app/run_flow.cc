@@ -113,6 +113,10 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
   return "";
 }
 
+std::string BackupSavedLine(const std::string& backup) {
+  return "Original saved as " + PrintableText(backup) + "\n";
+}
+
 std::string OutputFailure(int error) {
   return "Cannot write to standard output: " + SystemErrorText(error);
 }
@@ -228,6 +232,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
   Handler handler = HandlerFor(FormatNumber(ExtensionKey(data_file_name)));
   DataFile data_file(file_calls);
   std::string backup;
+  int screens_cleared_at_backup = 0;
   // Whatever was printed must have reached the screen, or wherever it was
   // sent, and the original must be saved, before the file is changed: if
   // either cannot be done, the file stays as it was.
@@ -246,7 +251,8 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
                        "Cannot save a backup of " + shown + ": " + reason};
     }
     backup = *saved;
-    errors.Write("Original saved as " + PrintableText(backup) + "\n");
+    screens_cleared_at_backup = console.ScreensCleared();
+    errors.Write(BackupSavedLine(backup));
     errors.Flush();
     return std::nullopt;
   });
@@ -258,6 +264,13 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
     result = HandlerResult::Failed(*error);
   }
   console.Flush();
+  // The editor clears the screen for the screen that follows a write, and
+  // the line naming the backup goes with it: it is said again under the
+  // editor's last lines.
+  if (!backup.empty() && console.ScreensCleared() != screens_cleared_at_backup) {
+    errors.Write(BackupSavedLine(backup));
+    errors.Flush();
+  }
 
   std::string message;
   if (result.file_error) {

@@ -63,6 +63,9 @@ TEST(ProgramTerminalTest, EveryEndingSignalLeavesTheTerminalAsItWas) {
 TEST(ProgramTerminalTest, KeysTypedLateOnANonBlockingTerminalAreWaitedFor) {
   GTEST_SKIP() << kNoPseudoTerminal;
 }
+TEST(ProgramTerminalTest, BackupNameIsSaidAgainUnderTheEditorsLastLines) {
+  GTEST_SKIP() << kNoPseudoTerminal;
+}
 TEST(ProgramTerminalTest, EveryWayOutKeepsTheTerminalAndTheAcceptedEdits) {
   GTEST_SKIP() << kNoPseudoTerminal;
 }
@@ -185,6 +188,47 @@ TEST(ProgramTerminalTest, KeysTypedLateOnANonBlockingTerminalAreWaitedFor) {
   EXPECT_NE(done.output.find("File RADIO.TXT not found"), std::string::npos) << done.output;
   EXPECT_EQ(done.status, 1);
   EXPECT_TRUE(program.SettingsAsBefore());
+}
+
+// The editor clears the screen after its first write, and with it the line
+// that named the backup: the line comes again under the last report. The
+// batch clears nothing after it, and says it once.
+TEST(ProgramTerminalTest, BackupNameIsSaidAgainUnderTheEditorsLastLines) {
+  const struct {
+    const char* demo;
+    const char* keys;
+    bool editor;
+  } sessions[] = {{"radio.910", "E\r1\r1\r920.1\r0\r0\r", true},
+                  {"kpg49d.dat", "E\r1\r1\rR\r927.125\rQ\r0\r", true},
+                  {"radio.910", "\r", false}};
+  for (const auto& session : sessions) {
+    SCOPED_TRACE(std::string(session.demo) + (session.editor ? ", editor" : ", batch"));
+    TempDir dir;
+    const std::string name = dir.Write(session.demo, testing::DemoBytes(session.demo));
+    PtyProgram program({name});
+    program.Type(session.keys);
+    const Finished done = program.End();
+    EXPECT_EQ(done.status, 0);
+    EXPECT_TRUE(FileExists(name + ".bak"));
+    const std::string saved = "Original saved as " + name + ".bak\n";
+    const std::size_t last_clear = done.output.rfind("\x1b[2J");
+    ASSERT_NE(last_clear, std::string::npos);
+    std::string last_screen;  // its line ends as "\n"
+    for (const char c : done.output.substr(last_clear)) {
+      if (c != '\r') last_screen += c;
+    }
+    const std::size_t said = last_screen.find(saved);
+    ASSERT_NE(said, std::string::npos) << last_screen;
+    EXPECT_EQ(last_screen.find(saved, said + 1), std::string::npos) << last_screen;
+    if (session.editor) {
+      EXPECT_NE(done.output.find("Original saved as"), done.output.rfind("Original saved as"));
+      const std::size_t report = last_screen.find(" Change(s) made.\n");
+      ASSERT_NE(report, std::string::npos) << last_screen;
+      EXPECT_EQ(last_screen.substr(report), " Change(s) made.\n" + saved) << last_screen;
+    } else {
+      EXPECT_EQ(done.output.find("Original saved as"), done.output.rfind("Original saved as"));
+    }
+  }
 }
 
 // Where a question waits, the keys that lead there from the start, and the
