@@ -133,6 +133,10 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
   return "";
 }
 
+std::string BackupSavedLine(const std::string& backup) {
+  return "Original saved as " + PrintableText(backup) + "\n";
+}
+
 std::string OutputFailure(int error) {
   return "Cannot write to standard output: " + SystemErrorText(error);
 }
@@ -164,7 +168,9 @@ int FinishOutput(Console& console, OutputSink& errors) {
 // --list and --dry-run: the file is opened for reading only and held, so
 // that no run can change it meanwhile; the batch of a preview is the real
 // batch, run by the type's own handler on a file whose writes stay in
-// memory, with the empty answer to every question.
+// memory, with the empty answer to every question. The whole text is made
+// before the file is let go, and printed after: a reader that is slow to
+// take the output (a pager) must not keep other runs from the file.
 int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
                   FileCalls& file_calls) {
   const std::string& name = options.data_file_name;
@@ -197,7 +203,9 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
     return 1;
   }
   if (options.list) {
-    console.PrintText(ListingText(*listing, before, options.csv));
+    const std::string text = ListingText(*listing, before, options.csv);
+    view.Abandon();
+    console.PrintText(text);
     return FinishOutput(console, errors);
   }
   const HandlerResult result = HandlerFor(format_number)(context);
@@ -210,7 +218,9 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
     return 1;
   }
   preview.Close();
-  console.PrintText(PreviewText(*listing, before, preview.Changes(), options.csv));
+  const std::string text = PreviewText(*listing, before, preview.Changes(), options.csv);
+  view.Abandon();
+  console.PrintText(text);
   return FinishOutput(console, errors);
 }
 
@@ -243,6 +253,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
   Handler handler = HandlerFor(FormatNumber(ExtensionKey(data_file_name)));
   DataFile data_file(file_calls);
   std::string backup;
+  int screens_cleared_at_backup = 0;
   // Whatever was printed must have reached the screen, or wherever it was
   // sent, and the original must be saved, before the file is changed: if
   // either cannot be done, the file stays as it was.
@@ -261,7 +272,8 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
                        "Cannot save a backup of " + shown + ": " + reason};
     }
     backup = *saved;
-    errors.Write("Original saved as " + PrintableText(backup) + "\n");
+    screens_cleared_at_backup = console.ScreensCleared();
+    errors.Write(BackupSavedLine(backup));
     errors.Flush();
     return std::nullopt;
   });
@@ -274,6 +286,13 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
     result = HandlerResult::Failed(*error);
   }
   console.Flush();
+  // The editor clears the screen for the screen that follows a write, and
+  // the line naming the backup goes with it: it is said again under the
+  // editor's last lines.
+  if (!backup.empty() && console.ScreensCleared() != screens_cleared_at_backup) {
+    errors.Write(BackupSavedLine(backup));
+    errors.Flush();
+  }
 
   std::string message;
   if (result.file_error) {

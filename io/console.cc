@@ -45,7 +45,10 @@ void Console::PrintNumber(float value) { PrintText(NumberText(value)); }
 void Console::PrintNumberLine(float value) { PrintLine(NumberText(value)); }
 
 void Console::ClearScreen() {
-  if (options_.output_is_terminal) output_.ClearScreen();
+  if (options_.output_is_terminal) {
+    output_.ClearScreen();
+    ++screens_cleared_;
+  }
   column_ = 0;
 }
 

@@ -91,6 +91,9 @@ class Console {
   // answers are empty and number answers 0.
   bool InputEnded() const { return input_ended_; }
   int CursorColumn() const { return column_; }
+  // How many times the screen has been cleared: what was shown before the
+  // last clear, standard error's lines included, is gone from the screen.
+  int ScreensCleared() const { return screens_cleared_; }
   void Flush() { output_.Flush(); }
   // Why printing failed (an errno value), or 0 while every write has worked.
   int OutputError() const { return output_.ErrorNumber(); }
@@ -105,6 +108,7 @@ class Console {
   OutputSink& output_;
   ConsoleOptions options_;
   int column_;
+  int screens_cleared_ = 0;
   bool input_ended_ = false;
   // Non-interactive mode: the rest of the current input line, which the next
   // question takes its item from.

@@ -62,9 +62,13 @@ NewFile::~NewFile() { Discard(); }
 int NewFile::Create() {
   file_system::RemoveIfRegularFile(temporary_);
   bool taken = false;
+  // Made and registered with the ending signals held, so that no signal
+  // finds it made but not yet to be removed.
+  EndingSignalsHeld held;
   file_ = file_system::CreateNew(temporary_, taken);
   if (file_ == kNoFile) return LastSystemError();
   exists_ = true;
+  removal_.emplace(temporary_);
   return 0;
 }
 
@@ -78,7 +82,10 @@ int NewFile::Finish() {
 
 int NewFile::Place(const std::string& name) {
   const int error = file_system::PlaceWithoutReplacing(temporary_, name);
-  if (error == 0) exists_ = false;
+  if (error == 0) {
+    exists_ = false;
+    removal_.reset();
+  }
   return error;
 }
 
@@ -87,6 +94,7 @@ void NewFile::Discard() {
   file_ = kNoFile;
   if (exists_) file_system::Remove(temporary_);
   exists_ = false;
+  removal_.reset();
 }
 
 }  // namespace rfretune

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "io/file_calls.h"
+#include "io/signals.h"
 
 namespace rfretune {
 
@@ -62,6 +64,7 @@ class NewFile {
   std::string temporary_;
   FileHandle file_ = kNoFile;
   bool exists_ = false;
+  std::optional<RemoveOnEndingSignal> removal_;  // while the temporary exists
 };
 
 }  // namespace rfretune

@@ -17,9 +17,10 @@ namespace rfretune {
 // opened, any closed one reopened on the null device, so that no file of
 // the run can take their place and have the dialogue written into it. A
 // closed pipe or a file-size limit then makes a write fail rather than end
-// the program. On Windows the streams are also put in binary mode, so that
-// no line end is rewritten and no Ctrl-Z byte ends piped input. False when
-// that cannot be done.
+// the program. The handlers of the signals that end the program are put in
+// place for the whole run (io/signals.h). On Windows the streams are also
+// put in binary mode, so that no line end is rewritten and no Ctrl-Z byte
+// ends piped input. False when that cannot be done.
 bool PrepareStandardStreams();
 
 // Buffered writes to a file descriptor (a C runtime descriptor on Windows).

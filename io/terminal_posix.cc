@@ -32,14 +32,6 @@ void PutBackSettings() {
   if (terminal_state.fd >= 0) tcsetattr(terminal_state.fd, TCSANOW, &terminal_state.saved);
 }
 
-// A signal that ends the program: put the terminal back, then let the
-// signal take its usual effect.
-void OnEndingSignal(int signal_number) {
-  PutBackSettings();
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
-
 // Ctrl-Z: put the terminal back while stopped, and take up raw mode again
 // when continued.
 void OnStopSignal(int) {
@@ -244,6 +236,7 @@ bool PrepareStandardStreams() {
   }
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  InstallEndingSignalHandlers();
   return true;
 }
 
@@ -258,13 +251,14 @@ RawTerminal::RawTerminal(int fd) {
   terminal_state.raw.c_cc[VTIME] = 0;
 
   // The handlers are in place before raw mode is taken up, so that no
-  // signal can find the terminal raw with nobody to put it back.
+  // signal can find the terminal raw with nobody to put it back. (The
+  // program has put the ending signals' handlers in place at its start;
+  // this is for any other user of a RawTerminal.)
+  InstallEndingSignalHandlers();
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndingSignal;
-  EndingSignalsHeld held;
-  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
   action.sa_handler = OnStopSignal;
+  EndingSignalsHeld held;
   sigaction(SIGTSTP, &action, nullptr);
   terminal_state.fd = fd;
   terminal_state.raw_active = 1;

@@ -51,12 +51,25 @@ void PutBackSettings() {
   if (console_state.input != nullptr) SetConsoleMode(console_state.input, console_state.saved_mode);
 }
 
+// The files to remove when a control event ends the program. The handler
+// runs on a thread of its own: the slots are changed and read only under
+// the ending lock, which it takes.
+struct RemovalSlot {
+  bool armed = false;
+  wchar_t name[RemoveOnEndingSignal::kMaxNameLength + 1] = {};
+};
+RemovalSlot removal_slots[RemoveOnEndingSignal::kMaxRegistered];
+
 // Ctrl-C, Ctrl-Break, the window closing, the user logging off: wait for a
-// write in progress to end, put the console back, and end the program with
-// the status Windows gives a program that Ctrl-C ended (Wine's own handler
-// would end it with 0, as if it had done its work).
+// write in progress to end, remove the registered files, put the console
+// back, and end the program with the status Windows gives a program that
+// Ctrl-C ended (Wine's own handler would end it with 0, as if it had done
+// its work).
 BOOL WINAPI OnControlEvent(DWORD) {
   EnterCriticalSection(&EndingLock());
+  for (const RemovalSlot& slot : removal_slots) {
+    if (slot.armed) DeleteFileW(slot.name);
+  }
   PutBackSettings();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -205,6 +218,40 @@ EndingSignalsHeld::EndingSignalsHeld() { EnterCriticalSection(&EndingLock()); }
 
 EndingSignalsHeld::~EndingSignalsHeld() { LeaveCriticalSection(&EndingLock()); }
 
+// Ctrl-C and the other control events wait for a write to the data file
+// to end, whether or not a person types at the console.
+void InstallEndingSignalHandlers() {
+  static const bool installed = SetConsoleCtrlHandler(OnControlEvent, TRUE);
+  (void)installed;
+}
+
+RemoveOnEndingSignal::RemoveOnEndingSignal(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength || name.find('\0') != std::string_view::npos) {
+    return;
+  }
+  EndingSignalsHeld held;
+  for (int slot = 0; slot < kMaxRegistered; ++slot) {
+    RemovalSlot& free = removal_slots[slot];
+    if (free.armed) continue;
+    // A name that is not UTF-8 is not registered, rather than turned into
+    // the name of some other file.
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(),
+                                           static_cast<int>(name.size()), free.name,
+                                           static_cast<int>(kMaxNameLength));
+    if (length <= 0) return;
+    free.name[length] = L'\0';
+    free.armed = true;
+    slot_ = slot;
+    return;
+  }
+}
+
+RemoveOnEndingSignal::~RemoveOnEndingSignal() {
+  if (slot_ < 0) return;
+  EndingSignalsHeld held;
+  removal_slots[slot_].armed = false;
+}
+
 void FdOutput::Flush() {
   const HANDLE handle = StandardHandle(fd_);
   if (IsConsole(handle)) {
@@ -281,9 +328,7 @@ bool PrepareStandardStreams() {
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (null_device == INVALID_HANDLE_VALUE || !SetStdHandle(kinds[fd], null_device)) return false;
   }
-  // Ctrl-C and the other control events wait for a write to the data
-  // file to end, whether or not a person types at the console.
-  SetConsoleCtrlHandler(OnControlEvent, TRUE);
+  InstallEndingSignalHandlers();
   return true;
 }
 

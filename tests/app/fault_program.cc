@@ -11,6 +11,8 @@
 //   kill@N     the run is killed once N bytes have been written, as by
 //              SIGKILL or a power cut: nothing after that happens
 //   killsync@N the run is killed just after its N-th sync
+//   term@N     SIGTERM is sent to the run once N bytes have been written
+//              (Linux only), as a user's kill or a shutdown would
 //
 // (On Windows the failure is ERROR_IO_DEVICE, the same failing disk.)
 //   alloc      memory runs out when the file is first read
@@ -140,6 +142,10 @@ class FaultyFileCalls : public FileCalls {
       write_limit_ = std::stoll(fault.substr(5));
       kill_ = true;
     }
+    if (fault.rfind("term@", 0) == 0) {
+      write_limit_ = std::stoll(fault.substr(5));
+      terminate_ = true;
+    }
     if (fault.rfind("killsync@", 0) == 0) kill_after_sync_ = std::stoi(fault.substr(9));
     sync_fails_ = fault == "sync";
     sync_unsupported_ = fault == "nosync";
@@ -171,6 +177,9 @@ class FaultyFileCalls : public FileCalls {
     Trace("write " + PathOf(file) + " " + std::to_string(offset) + " " + std::to_string(count) +
           " " + EndingSignalsState());
     if (write_limit_ < 0 || !Aimed(file)) return FileCalls::WriteAt(file, buffer, count, offset);
+    if (terminate_ && written_ >= write_limit_) {
+      return FileCalls::WriteAt(file, buffer, count, offset);
+    }
     if (written_ >= write_limit_) {
       if (kill_) KillSelf();
       SetLastSystemError(IoFailureError());
@@ -180,6 +189,9 @@ class FaultyFileCalls : public FileCalls {
     const std::int64_t put = FileCalls::WriteAt(file, buffer, count, offset);
     if (put > 0) written_ += put;
     if (kill_ && written_ >= write_limit_) KillSelf();
+#if !defined(_WIN32)
+    if (terminate_ && written_ >= write_limit_) raise(SIGTERM);
+#endif
     return put;
   }
 
@@ -208,6 +220,7 @@ class FaultyFileCalls : public FileCalls {
   int kill_after_sync_ = -1;
   int syncs_ = 0;
   bool kill_ = false;
+  bool terminate_ = false;  // sent once, at the limit
   std::int64_t read_from_ = -1;
   std::int64_t write_limit_ = -1;
   std::int64_t written_ = 0;

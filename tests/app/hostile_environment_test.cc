@@ -1,7 +1,7 @@
 // The built program in hostile surroundings: standard streams closed or
 // failing, a second run on the same file, another program changing the
 // file under the editor, a disk that fails to read or write, memory running
-// out. Whatever happens, the data file ends either exactly as it was or
+// out, a signal that ends it. Whatever happens, the data file ends either exactly as it was or
 // exactly as a normal run leaves it, and the exit status and the message on
 // standard error tell which.
 #include <gtest/gtest.h>
@@ -504,6 +504,95 @@ TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) 
   }
 }
 #endif  // !defined(_WIN32)
+
+#if defined(_WIN32)
+TEST(HostileEnvironmentTest, RegisteredFileIsRemovedByAnEndingSignal) {
+  GTEST_SKIP() << "Windows has no signals; its console control events cannot be sent to a "
+                  "program that Wine runs on pipes";
+}
+TEST(HostileEnvironmentTest, OutsideSignalsWaitWhileHeldAndFaultsDoNot) {
+  GTEST_SKIP() << "Windows has no signals; its console control events cannot be sent to a "
+                  "program that Wine runs on pipes";
+}
+#else
+// The program's start (rfretune_signal_program starts as rfretune does)
+// puts the handlers in place in every mode, here with no terminal at all.
+TEST(HostileEnvironmentTest, RegisteredFileIsRemovedByAnEndingSignal) {
+  const struct {
+    const char* what;
+    int signal;
+    bool unregistered_first;
+    bool fault = false;
+  } cases[] = {
+      {"SIGTERM while registered", SIGTERM, false},
+      {"SIGTERM after unregistering", SIGTERM, true},
+      {"SIGINT while registered", SIGINT, false},
+      {"SIGRTMIN+3 while registered", SIGRTMIN + 3, false},
+      {"SIGBUS while registered", SIGBUS, false, /*fault=*/true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(RFRETUNE_SANITIZE)
+    if (c.fault) {
+      std::cout << "Not run in a sanitizer build, case \"" << c.what
+                << "\": the sanitizer takes the fault signals\n";
+      continue;
+    }
+#endif
+    TempDir dir;
+    const std::string name = dir.Write("radio.910.tmp", Bytes(16, 0x55));
+    PipedProgram program(Launch{.program = RFRETUNE_SIGNAL_BINARY});
+    program.Send("register " + name + "\n");
+    ASSERT_TRUE(program.WaitForOutput("registered\n"));
+    if (c.unregistered_first) {
+      program.Send("unregister\n");
+      ASSERT_TRUE(program.WaitForOutput("unregistered\n"));
+    }
+    program.Signal(c.signal);
+    const Finished done = program.End();
+    EXPECT_EQ(done.signal, c.signal);
+    EXPECT_EQ(testing::FileExists(name), c.unregistered_first);
+  }
+}
+
+TEST(HostileEnvironmentTest, OutsideSignalsWaitWhileHeldAndFaultsDoNot) {
+  const struct {
+    const char* what;
+    int signal;
+    bool held_off;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, true}, {"SIGPWR", SIGPWR, true},     {"SIGSTKFLT", SIGSTKFLT, true},
+      {"SIGIO", SIGIO, true},     {"SIGRTMIN", SIGRTMIN, true}, {"SIGRTMAX", SIGRTMAX, true},
+      {"SIGBUS", SIGBUS, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(RFRETUNE_SANITIZE)
+    if (!c.held_off) {
+      std::cout << "Not run in a sanitizer build, case " << c.what
+                << ": the sanitizer takes the fault signals\n";
+      continue;
+    }
+#endif
+    TempDir dir;
+    const std::string name = dir.Write("radio.910.tmp", Bytes(16, 0x55));
+    PipedProgram program(Launch{.program = RFRETUNE_SIGNAL_BINARY});
+    program.Send("register " + name + "\nhold\n");
+    ASSERT_TRUE(program.WaitForOutput("held\n"));
+    program.Signal(c.signal);
+    program.Send("ping\n");
+    if (c.held_off) {
+      ASSERT_TRUE(program.WaitForOutput("pong\n"));
+      EXPECT_TRUE(testing::FileExists(name));
+      program.Send("release\n");
+    }
+    const Finished done = program.End();
+    EXPECT_EQ(done.signal, c.signal);
+    EXPECT_EQ(done.output.find(c.held_off ? "released" : "pong"), std::string::npos) << done.output;
+    EXPECT_FALSE(testing::FileExists(name));
+  }
+}
+#endif  // defined(_WIN32)
 
 TEST(HostileEnvironmentTest, ControlBytesInANameAreShownEscaped) {
   TempDir dir;

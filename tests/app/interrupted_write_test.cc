@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -294,6 +295,45 @@ TEST(InterruptedWriteTest, EveryNameOfTheFileFindsItsJournal) {
   EXPECT_EQ(ReadFileBytes(k.name), k.normal);
   EXPECT_FALSE(testing::FileExists(k.journal));
   EXPECT_FALSE(testing::FileExists(link + ".journal"));
+}
+
+// SIGTERM (a user's kill, a shutdown) while the backup or the journal is
+// being written ends the run at once and removes the file being written,
+// so that nothing is left under a backup's or a journal's name, nor a
+// partial one; during the file's write it is held off until the file is
+// whole and durable and its journal gone.
+TEST(InterruptedWriteTest, AnEndingSignalLeavesNoPartialFile) {
+  const struct {
+    const char* fault;
+    bool converted;
+  } cases[] = {
+      {"term@100/backup", false},
+      {"term@10/journal", false},
+      {"term@10/data", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    TempDir dir;
+    const Bytes before = DemoBytes("radio.B80");
+    const std::string normal_name = dir.Write("normal.B80", before);
+    ASSERT_EQ(RunPiped({"--no-backup", normal_name}, "").status, 0);
+    const std::string name = dir.Write("radio.B80", before);
+    const Finished ended = RunLaunch(Launch{.arguments = {name},
+                                            .program = RFRETUNE_FAULT_BINARY,
+                                            .environment = {std::string("RFRETUNE_FAULT=") +
+                                                            c.fault}},
+                                     "");
+    EXPECT_EQ(ended.signal, SIGTERM) << ended.errors;
+    EXPECT_EQ(ReadFileBytes(name), c.converted ? ReadFileBytes(normal_name) : before);
+    EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
+    EXPECT_FALSE(testing::FileExists(JournalNameOf(name) + ".partial"));
+    EXPECT_FALSE(testing::FileExists(JournalNameOf(name)));
+    if (std::string(c.fault).find("backup") != std::string::npos) {
+      EXPECT_FALSE(testing::FileExists(name + ".bak"));
+    } else {
+      EXPECT_EQ(ReadFileBytes(name + ".bak"), before);
+    }
+  }
 }
 
 // A folder its file system cannot sync, or that cannot be read, costs no

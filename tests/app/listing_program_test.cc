@@ -25,6 +25,7 @@
 #include "formats/kpg16d/kpg16d_fixtures.h"
 #include "formats/kpg16d/kpg16d_layout.h"
 #include "formats/kpg25d/kpg25d_fixtures.h"
+#include "formats/kpg25d/kpg25d_layout.h"
 #include "formats/kpg5d/kpg5d_fixtures.h"
 #include "formats/kpg5d/kpg5d_layout.h"
 #include "fuzz/fuzz_harness.h"
@@ -617,6 +618,49 @@ TEST_P(ListingAccessTest, FileAnotherRunHoldsIsRefused) {
   EXPECT_EQ(listed.output, "");
   EXPECT_EQ(listed.errors, "File " + name + " is in use by another program\n");
   EXPECT_EQ(ReadFileBytes(name), image);
+}
+
+// A TK-941 file of 32 systems of 64 records, every frequency outside the
+// band: its listing and its preview are well over 64 KiB, more than a
+// pipe holds.
+Bytes LargeTk941File() {
+  constexpr std::int64_t kFirst = 105;
+  constexpr int kRecords = 64;
+  constexpr std::int64_t kSpacing = kRecords * kKpg25dRecordSize;
+  static_assert(kFirst + 31 * kSpacing + kKpg25dPointerBase <= 0xFFFF);
+  std::vector<Kpg25dRecordSpec> records;
+  for (int k = 0; k < kRecords; ++k) {
+    records.push_back({static_cast<std::uint8_t>(k + 1), static_cast<std::uint16_t>(39489 + k),
+                       static_cast<std::uint8_t>(k % 8)});
+  }
+  Kpg25dImage image(static_cast<std::size_t>(kFirst + 32 * kSpacing));
+  for (int slot = 0; slot < 32; ++slot) image.AddSystem(slot, kFirst + slot * kSpacing, records);
+  return image.Bytes();
+}
+
+// A listing whose reader has not yet taken it (a pager, a pipe nobody reads
+// yet) keeps no other run from the file: the file is let go before the
+// first byte is printed.
+TEST_P(ListingAccessTest, FileIsLetGoBeforeTheOutputIsTaken) {
+  TempDir dir;
+  const Bytes image = LargeTk941File();
+  const Finished expected = RunPiped({GetParam(), dir.Write("copy.910", image)}, "");
+  ASSERT_EQ(expected.status, 0);
+  ASSERT_GT(expected.output.size(), 2u * 64 * 1024);
+  const std::string name = dir.Write("large.910", image);
+  testing::PipedProgram listing(testing::Launch{.arguments = {GetParam(), name}});
+  // The first bytes have come; the rest wait for the pipe to be read.
+  ASSERT_TRUE(listing.WaitForOutput("\r\n"));
+
+  const Finished batch = RunPiped({name}, "");
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.errors, "Original saved as " + name + ".bak\n");
+  EXPECT_NE(ReadFileBytes(name), image);
+
+  const Finished listed = listing.End();
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.errors, "");
+  EXPECT_EQ(listed.output, expected.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(ListAndPreview, ListingAccessTest,

@@ -76,6 +76,9 @@ class PipedProgram {
   // Closes the input (unless another thread still feeds it) and waits for
   // the end, keeping what is still printed.
   Finished End(bool close_input = true);
+#if !defined(_WIN32)
+  void Signal(int number);
+#endif
 
  private:
 #if defined(_WIN32)

@@ -69,6 +69,19 @@ void ChildStream(int fd, Stream how, int pipe_end) {
   }
 }
 
+// The program starts with every signal at its usual action and none
+// blocked, whatever the test itself was started with (a shell starts
+// background jobs with SIGINT and SIGQUIT ignored, and the program keeps
+// a signal it finds ignored).
+void UsualSignals() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    signal(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 }  // namespace
 
 bool StreamAvailable(Stream, std::string&) { return true; }
@@ -106,7 +119,7 @@ PipedProgram::PipedProgram(const Launch& launch) {
     if (launch.out == Stream::kClosed) close(STDOUT_FILENO);
     if (launch.err == Stream::kClosed) close(STDERR_FILENO);
     for (const std::string& setting : launch.environment) putenv(strdup(setting.c_str()));
-    signal(SIGPIPE, SIG_DFL);
+    UsualSignals();
     auto argv = Argv(arguments);
     execv(argv[0], argv.data());
     _exit(127);
@@ -152,6 +165,10 @@ bool PipedProgram::WaitForOutput(const std::string& text) {
     ReadSome(20);
   }
   return true;
+}
+
+void PipedProgram::Signal(int number) {
+  if (pid_ > 0) kill(pid_, number);
 }
 
 Finished PipedProgram::End(bool close_input) {
@@ -210,6 +227,7 @@ PtyProgram::PtyProgram(std::vector<std::string> arguments, bool non_blocking) {
     if (non_blocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     close(master_);
     close(slave_);
+    UsualSignals();
     auto argv = Argv(arguments);
     execv(argv[0], argv.data());
     _exit(127);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #endif
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ TEST(ProgramTerminalTest, EveryEndingSignalLeavesTheTerminalAsItWas) {
   GTEST_SKIP() << kNoPseudoTerminal;
 }
 TEST(ProgramTerminalTest, KeysTypedLateOnANonBlockingTerminalAreWaitedFor) {
+  GTEST_SKIP() << kNoPseudoTerminal;
+}
+TEST(ProgramTerminalTest, BackupNameIsSaidAgainUnderTheEditorsLastLines) {
   GTEST_SKIP() << kNoPseudoTerminal;
 }
 TEST(ProgramTerminalTest, EveryWayOutKeepsTheTerminalAndTheAcceptedEdits) {
@@ -128,14 +132,38 @@ TEST(ProgramTerminalTest, EndOfInputAtTheNameQuestionEndsTheRun) {
 }
 
 TEST(ProgramTerminalTest, EveryEndingSignalLeavesTheTerminalAsItWas) {
+  // The real-time signals are numbered only at run time. A fault signal
+  // sent from outside takes the path of a fault of the program's own,
+  // which in a sanitizer build the sanitizer reports and ends.
   const struct {
     const char* how;
     int signal;
-  } cases[] = {{"Ctrl-C", SIGINT},   {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
-               {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
-               {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-               {"SIGXCPU", SIGXCPU}};
+    bool fault = false;
+  } cases[] = {{"Ctrl-C", SIGINT},
+               {"SIGTERM", SIGTERM},
+               {"SIGHUP", SIGHUP},
+               {"SIGQUIT", SIGQUIT},
+               {"SIGUSR1", SIGUSR1},
+               {"SIGUSR2", SIGUSR2},
+               {"SIGALRM", SIGALRM},
+               {"SIGVTALRM", SIGVTALRM},
+               {"SIGPROF", SIGPROF},
+               {"SIGXCPU", SIGXCPU},
+               {"SIGPWR", SIGPWR},
+               {"SIGSTKFLT", SIGSTKFLT},
+               {"SIGIO", SIGIO},
+               {"SIGRTMIN", SIGRTMIN},
+               {"SIGRTMIN+3", SIGRTMIN + 3},
+               {"SIGRTMAX", SIGRTMAX},
+               {"SIGBUS", SIGBUS, /*fault=*/true}};
   for (const auto& c : cases) {
+#if defined(RFRETUNE_SANITIZE)
+    if (c.fault) {
+      std::cout << "Not run in a sanitizer build, case " << c.how
+                << ": the sanitizer takes the fault signals\n";
+      continue;
+    }
+#endif
     PtyProgram program({});
     ASSERT_TRUE(program.WaitFor(kNameQuestion)) << c.how;
     program.Type("half a na");
@@ -160,6 +188,47 @@ TEST(ProgramTerminalTest, KeysTypedLateOnANonBlockingTerminalAreWaitedFor) {
   EXPECT_NE(done.output.find("File RADIO.TXT not found"), std::string::npos) << done.output;
   EXPECT_EQ(done.status, 1);
   EXPECT_TRUE(program.SettingsAsBefore());
+}
+
+// The editor clears the screen after its first write, and with it the line
+// that named the backup: the line comes again under the last report. The
+// batch clears nothing after it, and says it once.
+TEST(ProgramTerminalTest, BackupNameIsSaidAgainUnderTheEditorsLastLines) {
+  const struct {
+    const char* demo;
+    const char* keys;
+    bool editor;
+  } sessions[] = {{"radio.910", "E\r1\r1\r920.1\r0\r0\r", true},
+                  {"kpg49d.dat", "E\r1\r1\rR\r927.125\rQ\r0\r", true},
+                  {"radio.910", "\r", false}};
+  for (const auto& session : sessions) {
+    SCOPED_TRACE(std::string(session.demo) + (session.editor ? ", editor" : ", batch"));
+    TempDir dir;
+    const std::string name = dir.Write(session.demo, testing::DemoBytes(session.demo));
+    PtyProgram program({name});
+    program.Type(session.keys);
+    const Finished done = program.End();
+    EXPECT_EQ(done.status, 0);
+    EXPECT_TRUE(FileExists(name + ".bak"));
+    const std::string saved = "Original saved as " + name + ".bak\n";
+    const std::size_t last_clear = done.output.rfind("\x1b[2J");
+    ASSERT_NE(last_clear, std::string::npos);
+    std::string last_screen;  // its line ends as "\n"
+    for (const char c : done.output.substr(last_clear)) {
+      if (c != '\r') last_screen += c;
+    }
+    const std::size_t said = last_screen.find(saved);
+    ASSERT_NE(said, std::string::npos) << last_screen;
+    EXPECT_EQ(last_screen.find(saved, said + 1), std::string::npos) << last_screen;
+    if (session.editor) {
+      EXPECT_NE(done.output.find("Original saved as"), done.output.rfind("Original saved as"));
+      const std::size_t report = last_screen.find(" Change(s) made.\n");
+      ASSERT_NE(report, std::string::npos) << last_screen;
+      EXPECT_EQ(last_screen.substr(report), " Change(s) made.\n" + saved) << last_screen;
+    } else {
+      EXPECT_EQ(done.output.find("Original saved as"), done.output.rfind("Original saved as"));
+    }
+  }
 }
 
 // Where a question waits, the keys that lead there from the start, and the
