@@ -59,20 +59,13 @@ using namespace std::string_literals;
 using testing::Bytes;
 using testing::Lines;
 using testing::ReadFileBytes;
+using testing::Replace;
 using testing::StringInput;
 using testing::TempDir;
 
 std::string Repeat(const std::string& piece, std::size_t times) {
   std::string text;
   for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
   return text;
 }
 

@@ -44,6 +44,7 @@ using testing::Finished;
 using testing::Launch;
 using testing::PipedProgram;
 using testing::ReadFileBytes;
+using testing::Replace;
 using testing::RunLaunch;
 using testing::RunPiped;
 using testing::Stream;
@@ -56,14 +57,6 @@ Bytes AfterNormalRun(const TempDir& dir, const std::string& demo, const std::str
   const std::string name = dir.Write("normal-run." + demo, DemoBytes(demo));
   EXPECT_EQ(RunPiped({name}, answers).status, 0) << demo;
   return ReadFileBytes(name);
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
 }
 
 enum class FileAfter { kAsBefore, kAsNormalRun, kWritten };

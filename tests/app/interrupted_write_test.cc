@@ -29,6 +29,7 @@ using testing::DemoBytes;
 using testing::Finished;
 using testing::Launch;
 using testing::ReadFileBytes;
+using testing::Replace;
 using testing::RunLaunch;
 using testing::RunPiped;
 using testing::TempDir;
@@ -141,14 +142,6 @@ Killed KillDuringTheWrite(const TempDir& dir, int bytes) {
   EXPECT_NE(cut.status, 0);
   EXPECT_TRUE(testing::FileExists(k.journal));
   return k;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
 }
 
 TEST(InterruptedWriteTest, ListingAndPreviewShowTheFinishedChangeAndWriteNothing) {

@@ -81,6 +81,9 @@ class UnwritableFile {
 Bytes ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
 
+// The text with every `from` in it replaced by `to`.
+std::string Replace(std::string text, const std::string& from, const std::string& to);
+
 // Everything a handler run left behind.
 struct HandlerRun {
   HandlerResult result;
