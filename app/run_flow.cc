@@ -1,7 +1,11 @@
 #include "app/run_flow.h"
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "app/extension_table.h"
@@ -153,6 +157,44 @@ void ReportToErrors(OutputSink& errors, const std::string& text) {
   errors.Flush();
 }
 
+// "Saving a backup of NAME: 37%" on standard error, redrawn in place, for
+// a copy that has taken more than a second (a huge or slow file would
+// otherwise look like a hang), and only when standard error is a terminal
+// someone watches. The line is ended once the copy is whole, or by End
+// when it failed, before anything else is printed.
+class BackupProgress {
+ public:
+  BackupProgress(OutputSink& errors, std::string shown)
+      : errors_(errors), shown_(std::move(shown)), shown_at_all_(errors.IsTerminal()) {}
+
+  void Show(std::int64_t done, std::int64_t total) {
+    if (!shown_at_all_ || std::chrono::steady_clock::now() - start_ < kQuietTime) return;
+    const std::int64_t percent = total > 0 ? done * 100 / total : 100;
+    if (percent != percent_) {
+      percent_ = percent;
+      errors_.Write("\rSaving a backup of " + shown_ + ": " + std::to_string(percent) + "%");
+      errors_.Flush();
+    }
+    if (done >= total) End();
+  }
+
+  void End() {
+    if (shown_at_all_ && percent_ >= 0) {
+      errors_.Write("\n");
+      errors_.Flush();
+    }
+    shown_at_all_ = false;
+  }
+
+ private:
+  static constexpr auto kQuietTime = std::chrono::seconds(1);
+  OutputSink& errors_;
+  std::string shown_;
+  bool shown_at_all_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::int64_t percent_ = -1;  // the percentage on the line, -1 before any
+};
+
 // Ends a run whose output was the listing or the help: 1 when it could not
 // be written.
 int FinishOutput(Console& console, OutputSink& errors) {
@@ -266,7 +308,12 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
     }
     if (!options.backup) return std::nullopt;
     std::string reason;
+    BackupProgress progress(errors, shown);
+    data_file.SetBackupProgress(
+        [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
     const std::optional<std::string> saved = data_file.SaveBackup(reason);
+    data_file.SetBackupProgress(nullptr);
+    progress.End();
     if (!saved) {
       return FileError{FileErrorKind::kNotWritten,
                        "Cannot save a backup of " + shown + ": " + reason};

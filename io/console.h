@@ -33,6 +33,9 @@ class OutputSink {
   // knows a way of its own (a Windows console, which need not understand
   // escape sequences).
   virtual void ClearScreen() { Write("\x1b[2J\x1b[H"); }
+  // True when the text shows on a terminal (a Windows console), where
+  // someone watches and a line can be redrawn in place.
+  virtual bool IsTerminal() const { return false; }
 };
 
 // Input that has ended before it began: every question gets the empty

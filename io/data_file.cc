@@ -314,55 +314,92 @@ std::optional<std::string> DataFile::SaveBackup(std::string& reason) {
   }
   NewFile copy(calls_, PartialBackupNameOf(name_));
   int error = copy.Create();
-  // Copied from the disk, where the file is still as it was read.
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kWindowSize, size_)));
-  for (std::int64_t at = 0; at < size_ && error == 0;) {
-    const std::size_t count = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), size_ - at));
-    const std::int64_t got = ReadFully(calls_, file_, buffer.data(), count, at);
-    if (got <= 0) {
-      error = got < 0 ? LastSystemError() : IoFailureError();
-    } else if (WriteFully(calls_, copy.Handle(), buffer.data(), static_cast<std::size_t>(got),
-                          at) != got) {
-      error = LastSystemError();
-    }
-    at += got;
-  }
+  if (error == 0) error = CopyBytesTo(copy.Handle());
   if (error == 0) error = file_system::CopyPermissions(file_, copy.Handle());
   if (error == 0) error = copy.Finish();
   if (error != 0) {
     reason = Reason(error);
     return std::nullopt;
   }
-  std::string saved_as;
-  for (int number = 0; saved_as.empty(); ++number) {
-    if (number > kLastBackupNumber) {
-      reason = "every name from " + PrintableText(BackupName(name_, 0)) + " to " +
-               PrintableText(BackupName(name_, kLastBackupNumber)) + " is taken";
-      return std::nullopt;
-    }
-    error = copy.Place(BackupName(name_, number));
-    if (error == 0) saved_as = BackupName(name_, number);
-    if (error != 0 && !file_system::NameTaken(error)) {
-      reason = Reason(error);
+  std::optional<std::string> saved_as = NameBackup(copy, reason);
+  if (!saved_as || !SyncBackupFolder(*saved_as, reason)) return std::nullopt;
+  backup_name_ = *saved_as;
+  return saved_as;
+}
+
+// Copied from the disk, where the file is still as it was read: only the
+// stretches that hold data, so that a hole stays a hole and costs neither
+// time nor room; the size is set last, for a file that ends in a hole.
+int DataFile::CopyBytesTo(FileHandle copy) const {
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kWindowSize, size_)));
+  for (std::int64_t at = 0; at < size_;) {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (const int error = file_system::NextData(file_, at, size_, start, end)) return error;
+    if (const int error = CopyStretchTo(copy, start, end, buffer)) return error;
+    at = end;
+    if (backup_progress_) backup_progress_(at, size_);
+  }
+  // A file shortened meanwhile would leave its lost end a hole in the copy.
+  FileIdentity now;
+  if (!file_system::IdentityOf(file_, now)) return LastSystemError();
+  if (now.size < size_) return IoFailureError();
+  return file_system::SetSize(copy, size_);
+}
+
+int DataFile::CopyStretchTo(FileHandle copy, std::int64_t start, std::int64_t end,
+                            std::vector<std::uint8_t>& buffer) const {
+  for (std::int64_t at = start; at < end;) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), end - at));
+    const std::int64_t got = ReadFully(calls_, file_, buffer.data(), count, at);
+    if (got < 0) return LastSystemError();
+    // The file ends early: it was shortened while being copied.
+    if (got < static_cast<std::int64_t>(count)) return IoFailureError();
+    if (WriteFully(calls_, copy, buffer.data(), count, at) != got) return LastSystemError();
+    at += got;
+    if (backup_progress_) backup_progress_(at, size_);
+  }
+  return 0;
+}
+
+// The first free name, NAME.bak then NAME.N.bak; never one that is taken.
+std::optional<std::string> DataFile::NameBackup(NewFile& copy, std::string& reason) const {
+  for (int number = 0; number <= kLastBackupNumber; ++number) {
+    const std::string name = BackupName(name_, number);
+    const int error = copy.Place(name);
+    if (error == 0) return name;
+    if (!file_system::NameTaken(error)) {
+      // Such as a file system that can neither link nor rename without
+      // replacing: the copy is never given a name by a call that could
+      // replace another file.
+      reason = "the copy could not be given the name " + PrintableText(name) +
+               " without risk to a file of that name: " + Reason(error);
       return std::nullopt;
     }
   }
-  // The copy's name is durable only once its folder is.
+  reason = "every name from " + PrintableText(BackupName(name_, 0)) + " to " +
+           PrintableText(BackupName(name_, kLastBackupNumber)) + " is taken";
+  return std::nullopt;
+}
+
+// The copy's name is durable only once its folder is. A folder that cannot
+// be synced at all only warns; one whose sync fails takes the copy away.
+bool DataFile::SyncBackupFolder(const std::string& saved_as, std::string& reason) const {
+  int error = 0;
   switch (SyncFolderOf(saved_as, calls_, error)) {
     case FolderSync::kDone:
-      break;
+      return true;
     case FolderSync::kUnsupported:
       Notify("Warning: " + FolderSyncWarning(saved_as, error, "backup"));
-      break;
+      return true;
     case FolderSync::kFailed:
-      file_system::Remove(saved_as);
-      reason = "the folder " + PrintableText(file_system::FolderOf(saved_as)) +
-               " could not be synced: " + Reason(error);
-      return std::nullopt;
+      break;
   }
-  backup_name_ = saved_as;
-  return saved_as;
+  file_system::Remove(saved_as);
+  reason = "the folder " + PrintableText(file_system::FolderOf(saved_as)) +
+           " could not be synced: " + Reason(error);
+  return false;
 }
 
 std::optional<FileError> DataFile::Flush() {

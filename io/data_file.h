@@ -30,6 +30,8 @@
 
 namespace rfretune {
 
+class NewFile;
+
 enum class FileErrorKind {
   kNotFound,     // no file of that name in an existing folder
   kCannotOpen,   // a folder, a special file, no permission, a missing folder...
@@ -83,6 +85,9 @@ class DataFile {
   // Hears what the user should know but that stops nothing: an interrupted
   // change finished, a folder that could not be synced.
   using Notice = std::function<void(const std::string&)>;
+  // Hears how far the backup's copy has come, `done` of `total` bytes, as
+  // it goes on; whether and how to show it is the caller's choice.
+  using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
   explicit DataFile(FileCalls& calls = SystemFileCalls(),
                     DataFileAccess access = DataFileAccess::kReadWrite)
@@ -96,6 +101,7 @@ class DataFile {
 
   void SetBeforeFirstWrite(BeforeFirstWrite hook) { before_first_write_ = std::move(hook); }
   void SetNotice(Notice notice) { notice_ = std::move(notice); }
+  void SetBackupProgress(Progress progress) { backup_progress_ = std::move(progress); }
 
   // Opens an existing regular file and reads it. For reading and writing, a
   // file that can only be read is refused, so that nothing is ever counted
@@ -138,12 +144,14 @@ class DataFile {
   std::vector<std::uint8_t> Bytes();
 
   // Saves the file's bytes as they are on the disk in a new file beside it,
-  // NAME.bak or the first free NAME.N.bak, never over an existing file, with
-  // the file's permission bits, durable (the copy and its folder synced)
-  // before it returns. The copy is written as NAME.bak.partial and named
-  // only once whole, so no file under a backup's name is ever cut short.
-  // On failure nothing of the copy is left. Returns the copy's name, or the
-  // reason it could not be made.
+  // NAME.bak or the first free NAME.N.bak, never over an existing file,
+  // durable (the copy and its folder synced) before it returns. The whole
+  // file is copied, its holes kept as holes. The copy is the file owner's,
+  // with the file's permission bits but never setuid, setgid or sticky
+  // (file_system::CopyPermissions). It is written as NAME.bak.partial and
+  // named only once whole, so no file under a backup's name is ever cut
+  // short. On failure nothing of the copy is left. Returns the copy's name,
+  // or the reason it could not be made.
   std::optional<std::string> SaveBackup(std::string& reason);
 
  private:
@@ -158,12 +166,18 @@ class DataFile {
   std::optional<FileError> FinishInterruptedChange(const Journal& journal);
   std::optional<FileError> WriteThroughJournal();
   void Notify(const std::string& text) const;
+  int CopyBytesTo(FileHandle copy) const;
+  int CopyStretchTo(FileHandle copy, std::int64_t start, std::int64_t end,
+                    std::vector<std::uint8_t>& buffer) const;
+  std::optional<std::string> NameBackup(NewFile& copy, std::string& reason) const;
+  bool SyncBackupFolder(const std::string& saved_as, std::string& reason) const;
 
   FileCalls& calls_;
   DataFileAccess access_;
   BeforeFirstWrite before_first_write_;
   bool before_first_write_done_ = false;
   Notice notice_;
+  Progress backup_progress_;
   std::string name_;
   std::string journal_name_;
   std::string backup_name_;      // the backup this run saved, if any

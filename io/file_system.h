@@ -1,11 +1,12 @@
 // What a DataFile needs of the system beyond reading and writing bytes:
 // opening a data file and holding it against other programs, telling the
-// file's identity, making a backup's new file and its name durable. One
-// implementation per system (file_system_posix.cc, file_system_windows.cc);
-// only io/ uses it.
+// file's identity, copying it with its holes into a backup's new file and
+// making that file and its name durable. One implementation per system
+// (file_system_posix.cc, file_system_windows.cc); only io/ uses it.
 #ifndef RFRETUNE_IO_FILE_SYSTEM_H_
 #define RFRETUNE_IO_FILE_SYSTEM_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -47,7 +48,20 @@ FileHandle CreateNew(const std::string& name, bool& taken);
 // tells a name that leads nowhere).
 FileHandle OpenToRead(const std::string& name);
 bool NoSuchFile(int error);
-// Gives the copy the permissions of the file it copies; 0 or the reason.
+// The next stretch of the open file at or after `from`, and before `size`,
+// that may hold data: [start, end), with `end` after `start`, or `start`
+// and `end` both `size` when only a hole is left. Where the file system
+// tells no holes, the rest of the file is one stretch. 0 or the reason.
+int NextData(FileHandle file, std::int64_t from, std::int64_t size, std::int64_t& start,
+             std::int64_t& end);
+// Makes the file `size` bytes long; bytes added read as zeros and, where
+// the file system keeps holes, take no room. 0 or the reason.
+int SetSize(FileHandle file, std::int64_t size);
+// Gives the copy the owner, the group and the permission bits of the file
+// it copies, never the setuid, setgid and sticky bits. Where the process
+// may not give the owner and group, the copy stays the process's with the
+// owner's bits alone, so that nobody can read it who could not read the
+// file. 0 or the reason.
 int CopyPermissions(FileHandle from, FileHandle to);
 // Gives the whole file at `from` the name `to` as well, never over an
 // existing file, then takes the name `from` away: a link where the file

@@ -134,10 +134,51 @@ FileHandle OpenToRead(const std::string& name) {
 
 bool NoSuchFile(int error) { return error == ENOENT; }
 
+int NextData(FileHandle file, std::int64_t from, std::int64_t size, std::int64_t& start,
+             std::int64_t& end) {
+  const int fd = static_cast<int>(file);
+  start = from;
+  end = size;
+  const off_t data = lseek(fd, from, SEEK_DATA);
+  if (data < 0) {
+    // Nothing but a hole up to the end of the file.
+    if (errno == ENXIO) start = size;
+    // A system or file system that tells no holes: the rest is copied.
+    if (errno == ENXIO || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP) return 0;
+    return errno;
+  }
+  if (data >= size) {
+    start = size;
+    return 0;
+  }
+  start = data;
+  const off_t hole = lseek(fd, start, SEEK_HOLE);
+  if (hole < 0 && errno != ENXIO && errno != EINVAL) return errno;
+  // Every file ends in a hole, so none found means data up to the end; a
+  // file shortened meanwhile shows as a short read.
+  if (hole > start && hole < size) end = hole;
+  return 0;
+}
+
+int SetSize(FileHandle file, std::int64_t size) {
+  while (ftruncate(static_cast<int>(file), size) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 int CopyPermissions(FileHandle from, FileHandle to) {
   struct stat info;
   if (fstat(static_cast<int>(from), &info) != 0) return errno;
-  if (fchmod(static_cast<int>(to), info.st_mode & 07777) != 0) return errno;
+  // A backup is data: run by root, a copy of a setuid file would otherwise
+  // be a root-owned setuid program made of bytes another user controls.
+  mode_t mode = info.st_mode & 0777;
+  // The owner and group first, so that the group's bits never apply to the
+  // wrong group. Root may give any; an ordinary user its own file to a
+  // group it is in. Otherwise the copy is the process's, and only the
+  // owner's bits are kept.
+  if (fchown(static_cast<int>(to), info.st_uid, info.st_gid) != 0) mode &= 0700;
+  if (fchmod(static_cast<int>(to), mode) != 0) return errno;
   return 0;
 }
 

@@ -194,6 +194,22 @@ FileHandle OpenToRead(const std::string& name) {
 
 bool NoSuchFile(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// The copy is dense: the data file is small, and a sparse NTFS copy would
+// need the file marked sparse and its ranges asked for one by one.
+int NextData(FileHandle, std::int64_t from, std::int64_t size, std::int64_t& start,
+             std::int64_t& end) {
+  start = from;
+  end = size;
+  return 0;
+}
+
+int SetSize(FileHandle file, std::int64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  if (SetFileInformationByHandle(AsHandle(file), FileEndOfFileInfo, &end, sizeof end)) return 0;
+  return static_cast<int>(GetLastError());
+}
+
 // A new file takes the permissions its folder gives, as the data file
 // beside it did; the data file cannot be read only, being opened to be
 // written, so there is no attribute to carry over.

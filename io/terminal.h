@@ -36,6 +36,7 @@ class FdOutput : public OutputSink {
   int ErrorNumber() const override { return error_; }
   // On a Windows console, with console calls.
   void ClearScreen() override;
+  bool IsTerminal() const override;
 
  private:
   int fd_;

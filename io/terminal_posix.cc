@@ -198,6 +198,8 @@ void FdOutput::Flush() {
 
 void FdOutput::ClearScreen() { OutputSink::ClearScreen(); }
 
+bool FdOutput::IsTerminal() const { return isatty(fd_) == 1; }
+
 bool FdInput::Fill() {
   if (ended_) return false;
   buffer_.resize(64 * 1024);

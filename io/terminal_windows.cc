@@ -279,6 +279,8 @@ void FdOutput::Flush() {
   buffer_.clear();
 }
 
+bool FdOutput::IsTerminal() const { return IsConsole(StandardHandle(fd_)); }
+
 void FdOutput::ClearScreen() {
   const HANDLE handle = StandardHandle(fd_);
   CONSOLE_SCREEN_BUFFER_INFO info;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "app/extension_table.h"
+#include "tests/app/program_run.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -166,6 +169,55 @@ TEST(RunFlowTest, HelpAndVersionTouchNothing) {
   const FlowRun late = RunWith({"x", "--help"}, "", false);
   EXPECT_EQ(late.status, 2);
   EXPECT_EQ(late.output.find("Usage"), std::string::npos);
+}
+
+// Errors kept as text, shown (or not) on a terminal.
+class TerminalErrors : public StringOutput {
+ public:
+  explicit TerminalErrors(bool terminal) : terminal_(terminal) {}
+  bool IsTerminal() const override { return terminal_; }
+
+ private:
+  bool terminal_;
+};
+
+// A disk slow enough that the backup's copy takes more than a second: the
+// read of its second MiB waits. (The run reads the file itself only in its
+// first MiB.)
+class SlowDisk : public FileCalls {
+ public:
+  std::int64_t ReadAt(FileHandle file, void* buffer, std::size_t count,
+                      std::int64_t offset) override {
+    if (offset == 1024 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    return FileCalls::ReadAt(file, buffer, count, offset);
+  }
+};
+
+TEST(RunFlowTest, ASlowBackupShowsItsProgressOnlyOnATerminal) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "not a terminal");
+    TempDir dir;
+    testing::Bytes bytes = testing::DemoBytes("radio.910");
+    bytes.resize(3 * 1024 * 1024, 0x5A);
+    const std::string name = dir.Write("radio.910", bytes);
+    ScriptedConsole s("", false);
+    TerminalErrors errors(terminal);
+    SlowDisk slow;
+    ASSERT_EQ(RunFlow({name}, s.console, errors, slow), 0);
+    const std::string saved = "Original saved as " + name + ".bak\n";
+    if (!terminal) {
+      EXPECT_EQ(errors.Text(), saved);
+      continue;
+    }
+    // Redrawn in place once a second has passed, and ended with the copy
+    // before the next message.
+    const std::string line = "\rSaving a backup of " + name + ": ";
+    EXPECT_EQ(errors.Text().rfind(line, 0), 0u) << errors.Text();
+    const std::string end = line + "100%\n" + saved;
+    ASSERT_GE(errors.Text().size(), end.size());
+    EXPECT_EQ(errors.Text().substr(errors.Text().size() - end.size()), end) << errors.Text();
+    EXPECT_NE(errors.Text().find(line + "66%"), std::string::npos) << errors.Text();
+  }
 }
 
 }  // namespace

@@ -7,8 +7,14 @@
 
 #include "io/system_error.h"
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
+
+#include <chrono>
+#include <utility>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -176,6 +182,158 @@ TEST(DataFileTest, ReadOnlyFileIsRefusedUntouched) {
   EXPECT_FALSE(error->reason.empty());
   EXPECT_EQ(ReadFileBytes(name), (Bytes{1, 2, 3}));
 }
+
+#if !defined(_WIN32)
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+struct Stretch {
+  std::int64_t offset;
+  std::int64_t length;
+};
+
+// A file of `size` bytes holding a pattern in each stretch and holes
+// between them (where the file system keeps holes).
+std::string WriteSparse(const TempDir& dir, const std::string& name, std::int64_t size,
+                        const std::vector<Stretch>& stretches) {
+  const std::string path = dir.Path() + "/" + name;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(ftruncate(fd, size), 0);
+  for (const Stretch& stretch : stretches) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stretch.length));
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      bytes[k] = static_cast<std::uint8_t>((static_cast<std::int64_t>(k) + stretch.offset) % 251 + 1);
+    }
+    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), stretch.offset), stretch.length);
+  }
+  close(fd);
+  return path;
+}
+
+// The stretches of the file that its file system says hold data.
+std::vector<Stretch> DataStretches(int fd, std::int64_t size) {
+  std::vector<Stretch> stretches;
+  for (off_t at = 0; at < size;) {
+    const off_t data = lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;
+    const off_t hole = lseek(fd, data, SEEK_HOLE);
+    stretches.push_back({data, hole - data});
+    at = hole;
+  }
+  return stretches;
+}
+
+// True when both files hold the same bytes: every stretch that either says
+// holds data reads the same in both; the rest is holes, zeros in both.
+bool SameBytes(const std::string& one, const std::string& other) {
+  const int a = open(one.c_str(), O_RDONLY);
+  const int b = open(other.c_str(), O_RDONLY);
+  struct stat info_a, info_b;
+  bool same = a >= 0 && b >= 0 && fstat(a, &info_a) == 0 && fstat(b, &info_b) == 0 &&
+              info_a.st_size == info_b.st_size;
+  std::vector<Stretch> stretches;
+  if (same) {
+    stretches = DataStretches(a, info_a.st_size);
+    for (const Stretch& stretch : DataStretches(b, info_b.st_size)) stretches.push_back(stretch);
+  }
+  for (const Stretch& stretch : stretches) {
+    std::vector<std::uint8_t> bytes_a(static_cast<std::size_t>(stretch.length));
+    std::vector<std::uint8_t> bytes_b(bytes_a.size());
+    same = same && pread(a, bytes_a.data(), bytes_a.size(), stretch.offset) == stretch.length &&
+           pread(b, bytes_b.data(), bytes_b.size(), stretch.offset) == stretch.length &&
+           bytes_a == bytes_b;
+  }
+  if (a >= 0) close(a);
+  if (b >= 0) close(b);
+  return same;
+}
+
+std::int64_t AllocatedBytes(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : -1;
+}
+
+TEST(DataFileBackupTest, HolesStayHolesAndTheBytesAreTheSame) {
+  const std::int64_t size = 64 * kMiB;
+  {
+    TempDir probe;
+    if (AllocatedBytes(WriteSparse(probe, "probe", size, {{0, 4096}})) >= size) {
+      GTEST_SKIP() << "the file system here keeps no holes: a dense copy is right";
+    }
+  }
+  const struct {
+    const char* what;
+    std::vector<Stretch> stretches;
+  } cases[] = {
+      {"data, then a hole to the end", {{0, 4096}}},
+      {"a hole, then data to the end", {{size - 4096, 4096}}},
+      {"nothing but a hole", {}},
+      // Longer than the copy's 1 MiB steps, and not on their bounds.
+      {"data, hole, data, hole", {{0, 8192}, {32 * kMiB + 100, 3 * kMiB}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = WriteSparse(dir, "sparse.910", size, c.stretches);
+    DataFile file;
+    ASSERT_FALSE(file.Open(name));
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    file.SetBackupProgress(
+        [&progress](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
+    std::string reason;
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<std::string> saved = file.SaveBackup(reason);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(saved) << reason;
+    EXPECT_EQ(*saved, name + ".bak");
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_TRUE(SameBytes(name, *saved));
+    EXPECT_LE(AllocatedBytes(*saved), AllocatedBytes(name) + kMiB);
+    // Told as it goes, never backwards, ending with the whole file.
+    ASSERT_FALSE(progress.empty());
+    for (std::size_t k = 1; k < progress.size(); ++k) {
+      EXPECT_LE(progress[k - 1].first, progress[k].first);
+    }
+    EXPECT_EQ(progress.back(), std::make_pair(size, size));
+    file.Abandon();
+  }
+}
+
+// Shortens the file it reads once armed, as another program that ignores
+// the lock could while the backup is copied.
+class ShorteningCalls : public FileCalls {
+ public:
+  std::int64_t ReadAt(FileHandle file, void* buffer, std::size_t count,
+                      std::int64_t offset) override {
+    if (shorten_to >= 0) {
+      EXPECT_EQ(ftruncate(static_cast<int>(file), shorten_to), 0);
+      shorten_to = -1;
+    }
+    return FileCalls::ReadAt(file, buffer, count, offset);
+  }
+  std::int64_t shorten_to = -1;
+};
+
+TEST(DataFileBackupTest, AFileShortenedWhileCopiedLeavesNoBackup) {
+  // Shortened to the end of the first stretch, or within it: either way the
+  // copy must not be saved with the lost end as zeros.
+  for (const std::int64_t shorten_to : {std::int64_t{4096}, std::int64_t{100}}) {
+    SCOPED_TRACE(shorten_to);
+    TempDir dir;
+    const std::string name =
+        WriteSparse(dir, "short.910", 8 * kMiB, {{0, 4096}, {4 * kMiB, 4096}});
+    ShorteningCalls calls;
+    DataFile file(calls);
+    ASSERT_FALSE(file.Open(name));
+    calls.shorten_to = shorten_to;
+    std::string reason;
+    EXPECT_FALSE(file.SaveBackup(reason));
+    EXPECT_EQ(reason, "Input/output error");
+    EXPECT_FALSE(FileExists(name + ".bak"));
+    EXPECT_FALSE(FileExists(name + ".bak.partial"));
+  }
+}
+#endif  // !defined(_WIN32)
 
 }  // namespace
 }  // namespace rfretune
