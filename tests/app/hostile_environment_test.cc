@@ -174,6 +174,14 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
       std::cout << "Not run here, case \"" << c.what << "\": " << why << "\n";
       continue;
     }
+#if defined(_WIN32)
+    if (c.launch.environment.size() == 1 &&
+        c.launch.environment[0].find("/folder") != std::string::npos) {
+      std::cout << "Not run here, case \"" << c.what
+                << "\": Windows syncs no folder; it records a new name as the file is created\n";
+      continue;
+    }
+#endif
     TempDir dir;
     const Bytes before = DemoBytes(c.demo);
     const Bytes normal = AfterNormalRun(dir, c.demo, c.answers);

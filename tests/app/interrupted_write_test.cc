@@ -128,12 +128,14 @@ struct Killed {
 
 Killed KillDuringTheWrite(const TempDir& dir, int bytes) {
   Killed k{dir.Path() + "/radio.B80", "", DemoBytes("radio.B80"), {}};
-  k.journal = JournalNameOf(k.name);
   const std::string normal = dir.Write("normal.B80", k.before);
   EXPECT_EQ(RunPiped({"--no-backup", normal}, "").status, 0);
   k.normal = ReadFileBytes(normal);
   std::remove(normal.c_str());
   dir.Write("radio.B80", k.before);
+  // Named once the file exists: Windows shows the journal under the file's
+  // own name as the system resolves it.
+  k.journal = JournalNameOf(k.name);
   const Finished cut = RunLaunch(
       Launch{.arguments = {k.name},
              .program = RFRETUNE_FAULT_BINARY,

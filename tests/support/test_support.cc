@@ -99,6 +99,11 @@ UnwritableFile::~UnwritableFile() {
 // superuser ignores: where a write still opens, the file is not unwritable.
 bool UnwritableFile::Set(bool on) const {
   const std::wstring wide = FsPath(path_).wstring();
+  // Windows lets files be made in a read-only folder.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (on && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
+  }
   if (!SetFileAttributesW(wide.c_str(), on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL)) {
     return false;
   }
