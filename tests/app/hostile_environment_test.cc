@@ -516,6 +516,22 @@ TEST(HostileEnvironmentTest, OutsideSignalsWaitWhileHeldAndFaultsDoNot) {
                   "program that Wine runs on pipes";
 }
 #else
+// The sanitizers take the fault signals for themselves, so a case that
+// sends one runs only in the other builds.
+bool RunsInThisBuild(const char* what, bool sends_a_fault_signal) {
+#if defined(RFRETUNE_SANITIZE)
+  if (sends_a_fault_signal) {
+    std::cout << "Not run in a sanitizer build, case \"" << what
+              << "\": the sanitizer takes the fault signals\n";
+    return false;
+  }
+#else
+  (void)what;
+  (void)sends_a_fault_signal;
+#endif
+  return true;
+}
+
 // The program's start (rfretune_signal_program starts as rfretune does)
 // puts the handlers in place in every mode, here with no terminal at all.
 TEST(HostileEnvironmentTest, RegisteredFileIsRemovedByAnEndingSignal) {
@@ -533,13 +549,7 @@ TEST(HostileEnvironmentTest, RegisteredFileIsRemovedByAnEndingSignal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-#if defined(RFRETUNE_SANITIZE)
-    if (c.fault) {
-      std::cout << "Not run in a sanitizer build, case \"" << c.what
-                << "\": the sanitizer takes the fault signals\n";
-      continue;
-    }
-#endif
+    if (!RunsInThisBuild(c.what, c.fault)) continue;
     TempDir dir;
     const std::string name = dir.Write("radio.910.tmp", Bytes(16, 0x55));
     PipedProgram program(Launch{.program = RFRETUNE_SIGNAL_BINARY});
@@ -568,13 +578,7 @@ TEST(HostileEnvironmentTest, OutsideSignalsWaitWhileHeldAndFaultsDoNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-#if defined(RFRETUNE_SANITIZE)
-    if (!c.held_off) {
-      std::cout << "Not run in a sanitizer build, case " << c.what
-                << ": the sanitizer takes the fault signals\n";
-      continue;
-    }
-#endif
+    if (!RunsInThisBuild(c.what, !c.held_off)) continue;
     TempDir dir;
     const std::string name = dir.Write("radio.910.tmp", Bytes(16, 0x55));
     PipedProgram program(Launch{.program = RFRETUNE_SIGNAL_BINARY});
