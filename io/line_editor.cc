@@ -1,27 +1,80 @@
 #include "io/line_editor.h"
 
+#include <algorithm>
+
+#include "io/cell_width.h"
+
 namespace rfretune {
 namespace {
 
-bool Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+// The cursor moves, and Backspace and Delete remove, what takes its place on
+// the screen: a character with the characters of no width that follow it
+// (combining accents, joiners, variation selectors), never one UTF-8 byte
+// of a character, nor a mark apart from the letter it is drawn over.
+bool StartsCell(const std::string& line, std::size_t at) {
+  return at == 0 || CellWidth(DecodeUtf8(line, at).code_point) != 0;
+}
 
-// The cursor moves, and Backspace and Delete remove, whole characters: a
-// character typed as several UTF-8 bytes is never cut in two.
 std::size_t CharacterBefore(const std::string& line, std::size_t at) {
-  if (at == 0) return 0;
-  --at;
-  while (at > 0 && Continuation(line[at])) --at;
-  return at;
+  std::size_t before = 0;
+  for (std::size_t next = 0; next < at && next < line.size();
+       next += DecodeUtf8(line, next).length) {
+    if (StartsCell(line, next)) before = next;
+  }
+  return before;
 }
 
 std::size_t CharacterAfter(const std::string& line, std::size_t at) {
   if (at >= line.size()) return line.size();
-  ++at;
-  while (at < line.size() && Continuation(line[at])) ++at;
+  at += DecodeUtf8(line, at).length;
+  while (at < line.size() && !StartsCell(line, at)) at += DecodeUtf8(line, at).length;
   return at;
 }
 
+int Cells(std::string_view text) { return static_cast<int>(CellsOf(text)); }
+
+int Linear(ConsoleBuffer::Position at, int width) { return at.row * width + at.column; }
+
+ConsoleBuffer::Position Place(int linear, int width) {
+  if (linear < 0) linear = 0;
+  return {linear % width, linear / width};
+}
+
 }  // namespace
+
+void ConsoleBufferScreen::StartLine() {
+  shown_.clear();
+  pending_.clear();
+}
+
+void ConsoleBufferScreen::Echo(char byte) {
+  shown_ += byte;
+  pending_ += byte;
+  if (DecodeUtf8(pending_, 0).cut_short) return;  // the rest of the character is to come
+  buffer_.Write(pending_);
+  pending_.clear();
+}
+
+void ConsoleBufferScreen::Redraw(const std::string& line, std::size_t old_cursor,
+                                 std::size_t cursor) {
+  ConsoleBuffer::Position at;
+  int width = 0;
+  if (!buffer_.Cursor(at, width) || width <= 0) return;
+  const int start = Linear(at, width) - Cells(std::string_view(shown_).substr(0, old_cursor));
+  buffer_.MoveCursor(Place(start, width));
+  const int blanks = std::max(0, Cells(shown_) - Cells(line));
+  buffer_.Write(line + std::string(static_cast<std::size_t>(blanks), ' '));
+  // Writing may have scrolled the buffer: the line now ends where the
+  // cursor is.
+  if (buffer_.Cursor(at, width) && width > 0) {
+    const int now_start = Linear(at, width) - Cells(line) - blanks;
+    buffer_.MoveCursor(Place(now_start + Cells(std::string_view(line).substr(0, cursor)), width));
+  }
+  shown_ = line;
+  pending_.clear();
+}
+
+void ConsoleBufferScreen::Bell() { buffer_.Write("\a"); }
 
 bool LineEditor::ReadLine(std::string& line) {
   line.clear();
@@ -48,7 +101,8 @@ bool LineEditor::ReadLine(std::string& line) {
         break;
       }
       case EditKey::kTab: {
-        const std::size_t blanks = 8 - cursor % 8;
+        // Tab stops are screen columns from the start of the line.
+        const std::size_t blanks = 8 - CellsOf(std::string_view(line).substr(0, cursor)) % 8;
         if (line.size() + blanks > kMaxLineLength) continue;
         line.insert(cursor, blanks, ' ');
         cursor += blanks;

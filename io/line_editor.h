@@ -4,13 +4,20 @@
 //
 // Printable characters are inserted at the cursor; Backspace, Delete, Left,
 // Right, Home and End; Esc erases the line; Tab inserts blanks up to the
-// next multiple of 8; Enter ends the line; Ctrl-D (or, on Windows, Ctrl-Z)
-// on an empty line ends the input.
+// next multiple of 8 columns; Enter ends the line; Ctrl-D (or, on Windows,
+// Ctrl-Z) on an empty line ends the input.
+//
+// Columns are the screen's cells (io/cell_width.h): a Chinese, Japanese or
+// Korean character takes two, a combining accent none. Left, Right,
+// Backspace and Delete take a character together with the characters of
+// no width that follow it, so that every key moves the cursor on the
+// screen.
 #ifndef RFRETUNE_IO_LINE_EDITOR_H_
 #define RFRETUNE_IO_LINE_EDITOR_H_
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "io/console.h"
 
@@ -57,10 +64,52 @@ class LineScreen {
   // Shows one byte typed at the end of the line.
   virtual void Echo(char byte) = 0;
   // Shows the whole line again, the cursor having stood at `old_cursor`
-  // bytes into the line as last shown, and leaves it at `cursor`.
+  // bytes into the line as last shown, and leaves it at `cursor`. A screen
+  // moves its cursor by the cells of the text it passes (CellsOf).
   virtual void Redraw(const std::string& line, std::size_t old_cursor, std::size_t cursor) = 0;
   // Sounds the bell: the key could not be taken.
   virtual void Bell() = 0;
+};
+
+// A console screen buffer as the Windows console API shows it: rows of
+// cells `width` wide, a cursor set by column and row, and text written at
+// the cursor that moves it on by the cells the text takes, onto the next
+// row at the right edge (the buffer scrolling up at its bottom). Kept apart
+// from the console itself so that the drawing can be tried on every system.
+class ConsoleBuffer {
+ public:
+  struct Position {
+    int column = 0;
+    int row = 0;
+  };
+  virtual ~ConsoleBuffer() = default;
+  // Where the cursor stands and how wide the buffer is; false when the
+  // console cannot say.
+  virtual bool Cursor(Position& at, int& width) = 0;
+  virtual void MoveCursor(Position to) = 0;
+  // Writes whole UTF-8 characters at the cursor; "\a" sounds the bell.
+  virtual void Write(std::string_view text) = 0;
+};
+
+// The line drawn on a console buffer: the cursor is set where the line
+// starts, the line written over what was shown, and the cursor set where
+// the editor has it. Positions count cells from the start of the buffer,
+// row by row, so that a line that wraps or scrolls the buffer is followed.
+// (A wide character that meets the right edge with one cell left is put on
+// the next row by the console, the cell left empty; that cell is not
+// counted, so the cursor of such a line stands one cell off.)
+class ConsoleBufferScreen : public LineScreen {
+ public:
+  explicit ConsoleBufferScreen(ConsoleBuffer& buffer) : buffer_(buffer) {}
+  void StartLine() override;
+  void Echo(char byte) override;
+  void Redraw(const std::string& line, std::size_t old_cursor, std::size_t cursor) override;
+  void Bell() override;
+
+ private:
+  ConsoleBuffer& buffer_;
+  std::string shown_;    // the line as it stands on the screen
+  std::string pending_;  // echoed bytes of a character not yet whole
 };
 
 class LineEditor : public InputSource {

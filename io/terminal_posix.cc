@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "io/cell_width.h"
 #include "io/signals.h"
 #include "io/terminal.h"
 
@@ -139,17 +140,8 @@ class TerminalKeys : public KeySource {
   int next_key_ = -1;  // a key read ahead after a lone Esc
 };
 
-// Characters on the screen: every UTF-8 byte but the continuation bytes.
-std::size_t Columns(std::string_view text) {
-  std::size_t columns = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
-  }
-  return columns;
-}
-
 // The line drawn on a terminal with escape sequences. The cursor moves by
-// characters, not bytes, so the line as last shown is kept to count them.
+// cells, not bytes, so the line as last shown is kept to count them.
 class EscapeSequenceScreen : public LineScreen {
  public:
   explicit EscapeSequenceScreen(OutputSink& echo) : echo_(echo) {}
@@ -161,8 +153,8 @@ class EscapeSequenceScreen : public LineScreen {
   }
   void Redraw(const std::string& line, std::size_t old_cursor, std::size_t cursor) override {
     const std::string_view shown_before(shown_.data(), std::min(old_cursor, shown_.size()));
-    echo_.Write(MoveLeft(Columns(shown_before)) + line + "\x1b[K" +
-                MoveLeft(Columns(std::string_view(line).substr(cursor))));
+    echo_.Write(MoveLeft(CellsOf(shown_before)) + line + "\x1b[K" +
+                MoveLeft(CellsOf(std::string_view(line).substr(cursor))));
     echo_.Flush();
     shown_ = line;
   }

@@ -120,15 +120,6 @@ bool WriteToConsole(HANDLE console, std::string_view text) {
   return true;
 }
 
-// Characters on the screen: every UTF-8 byte but the continuation bytes.
-SHORT Columns(std::string_view text) {
-  SHORT columns = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
-  }
-  return columns;
-}
-
 // The keys of a console, one ReadConsoleInputW at a time.
 class ConsoleKeys : public KeySource {
  public:
@@ -159,57 +150,25 @@ class ConsoleKeys : public KeySource {
   std::deque<KeyPress> pending_;
 };
 
-// The line drawn with console calls: the cursor is set where the line
-// starts, the line written over what was shown, and the cursor set where
-// the editor has it. Positions count from the start of the screen buffer,
-// row by row, so that a line that wraps or scrolls the buffer is followed.
-class ConsoleScreen : public LineScreen {
+// The console's screen buffer, for the line editor's drawing.
+class ConsoleOutputBuffer : public ConsoleBuffer {
  public:
-  explicit ConsoleScreen(HANDLE output) : output_(output) {}
-  void StartLine() override {
-    shown_.clear();
-    pending_.clear();
-  }
-  void Echo(char byte) override {
-    shown_ += byte;
-    pending_ += byte;
-    const std::size_t whole = WholeCharacters(pending_);
-    if (whole == 0) return;
-    WriteToConsole(output_, std::string_view(pending_).substr(0, whole));
-    pending_.erase(0, whole);
-  }
-  void Redraw(const std::string& line, std::size_t old_cursor, std::size_t cursor) override {
+  explicit ConsoleOutputBuffer(HANDLE output) : output_(output) {}
+  bool Cursor(Position& at, int& width) override {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(output_, &info) || info.dwSize.X <= 0) return;
-    const int width = info.dwSize.X;
-    const int start = Linear(info.dwCursorPosition, width) -
-                      Columns(std::string_view(shown_).substr(0, old_cursor));
-    SetConsoleCursorPosition(output_, Position(start, width));
-    const SHORT blanks = std::max<SHORT>(0, Columns(shown_) - Columns(line));
-    WriteToConsole(output_, line + std::string(static_cast<std::size_t>(blanks), ' '));
-    // Writing may have scrolled the buffer: the line now ends where the
-    // cursor is.
-    if (GetConsoleScreenBufferInfo(output_, &info)) {
-      const int end = Linear(info.dwCursorPosition, width);
-      const int now_start = end - Columns(line) - blanks;
-      SetConsoleCursorPosition(
-          output_, Position(now_start + Columns(std::string_view(line).substr(0, cursor)), width));
-    }
-    shown_ = line;
-    pending_.clear();
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return false;
+    at = {info.dwCursorPosition.X, info.dwCursorPosition.Y};
+    width = info.dwSize.X;
+    return true;
   }
-  void Bell() override { WriteToConsole(output_, "\a"); }
+  void MoveCursor(Position to) override {
+    SetConsoleCursorPosition(output_,
+                             COORD{static_cast<SHORT>(to.column), static_cast<SHORT>(to.row)});
+  }
+  void Write(std::string_view text) override { WriteToConsole(output_, text); }
 
  private:
-  static int Linear(COORD at, int width) { return at.Y * width + at.X; }
-  static COORD Position(int linear, int width) {
-    if (linear < 0) linear = 0;
-    return COORD{static_cast<SHORT>(linear % width), static_cast<SHORT>(linear / width)};
-  }
-
   HANDLE output_;
-  std::string shown_;    // the line as it stands on the screen
-  std::string pending_;  // echoed bytes of a character not yet whole
 };
 
 }  // namespace
@@ -384,7 +343,8 @@ struct StandardConsole::Parts {
   HANDLE screen_handle = INVALID_HANDLE_VALUE;
   bool screen_opened = false;
   std::optional<ConsoleKeys> keys;
-  std::optional<ConsoleScreen> screen;
+  std::optional<ConsoleOutputBuffer> buffer;
+  std::optional<ConsoleBufferScreen> screen;
   std::unique_ptr<InputSource> input;
 
   ~Parts() {
@@ -409,7 +369,8 @@ StandardConsole::StandardConsole() : parts_(std::make_unique<Parts>()) {
     parts.screen_opened = parts.screen_handle != INVALID_HANDLE_VALUE;
   }
   parts.keys.emplace(StandardHandle(0));
-  parts.screen.emplace(parts.screen_handle);
+  parts.buffer.emplace(parts.screen_handle);
+  parts.screen.emplace(*parts.buffer);
   parts.input = std::make_unique<LineEditor>(*parts.keys, *parts.screen);
 }
 

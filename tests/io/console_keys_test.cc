@@ -184,6 +184,11 @@ TEST(ConsoleKeysTest, KeysShapeTheLineAsOnATerminal) {
        true, "radio.txt", 1},
       {"Tab to the next multiple of eight", Text(u"ab") + std::vector{tab} + Text(u"c\r"), true,
        "ab      c", 0},
+      // Tab stops are columns on the screen, not bytes of the line.
+      {"Tab after e acute", Text(u"\u00E9") + std::vector{tab} + Text(u"c\r"), true,
+       "\u00E9       c", 0},
+      {"Tab after a wide ideograph", Text(u"\u4E2D") + std::vector{tab} + Text(u"c\r"), true,
+       "\u4E2D      c", 0},
       {"Backspace at the start", std::vector{backspace} + Text(u"a\r"), true, "a", 0},
       {"Ctrl-Z on an empty line ends the input", Text(u"\x1A"), false, "", 0},
       {"Ctrl-D on an empty line ends the input", Text(u"\x04"), false, "", 0},
@@ -204,6 +209,16 @@ TEST(ConsoleKeysTest, KeysShapeTheLineAsOnATerminal) {
        "a",
        0},
       {"Delete under a euro sign", Text(u"\u20ACb") + std::vector{home, del, enter}, true, "b", 0},
+      // A combining accent goes with the letter it is drawn over.
+      {"Backspace after e and a combining acute", Text(u"ae\u0301") + std::vector{backspace, enter},
+       true, "a", 0},
+      {"Delete under e and a combining acute", Text(u"e\u0301z") + std::vector{home, del, enter},
+       true, "z", 0},
+      {"Left over e and a combining acute, then a letter",
+       Text(u"e\u0301") + std::vector{left} + Text(u"x\r"), true, "xe\u0301", 0},
+      {"Right over a wide ideograph and a variation selector, then a letter",
+       Text(u"\u845B\U000E0100z") + std::vector{home, right} + Text(u"x\r"), true,
+       "\u845B\U000E0100xz", 0},
       {"Right over a character beyond U+FFFF, then Backspace",
        std::vector{Typed(0xD83D), Typed(0xDCFB)} + Text(u"z") +
            std::vector{home, right, backspace, enter},
