@@ -255,8 +255,9 @@ std::string PrintableText(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     // The C1 controls, U+0080 to U+009F, are 0xC2 0x80..0x9F: some
     // terminals take U+009B as the start of an escape sequence.
-    const bool control = length == 0 || lead < 0x20 || lead == 0x7F ||
-                         (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0);
+    const bool c1_control =
+        length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+    const bool control = length == 0 || lead < 0x20 || lead == 0x7F || c1_control;
     const std::size_t taken = length == 0 ? 1 : length;
     if (control) {
       for (std::size_t i = 0; i < taken; ++i) escape(text[i]);

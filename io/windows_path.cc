@@ -57,8 +57,8 @@ bool IsPipeShare(std::string_view share) {
 // Volume{01234567-89ab-cdef-0123-456789abcdef}
 bool IsVolumeName(std::string_view name) {
   constexpr std::string_view kStart = "Volume{";
-  return name.size() == kStart.size() + 37 && SameIgnoringCase(name.substr(0, kStart.size()), kStart) &&
-         name.back() == '}';
+  return name.size() == kStart.size() + 37 &&
+         SameIgnoringCase(name.substr(0, kStart.size()), kStart) && name.back() == '}';
 }
 
 }  // namespace

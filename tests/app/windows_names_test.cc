@@ -160,13 +160,11 @@ TEST(WindowsNamesTest, DiskFileThroughTheDeviceNamespaceIsConverted) {
 // ending so that the run gets as far as opening it, is refused by name,
 // and the server never sees a client.
 TEST(WindowsNamesTest, PipeNamesAreRefusedUnopened) {
-  const std::string pipe_name =
-      "rfretune-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-      std::to_string(GetTickCount()) + ".910";
-  const HANDLE pipe =
-      CreateNamedPipeW(WideFromUtf8(R"(\\.\pipe\)" + pipe_name).c_str(),
-                       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE,
-                       PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+  const std::string pipe_name = "rfretune-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(GetTickCount()) + ".910";
+  const HANDLE pipe = CreateNamedPipeW(WideFromUtf8(R"(\\.\pipe\)" + pipe_name).c_str(),
+                                       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE,
+                                       PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   OVERLAPPED waiting{};
   waiting.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
