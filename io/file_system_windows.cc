@@ -10,6 +10,7 @@
 #include "io/file_system.h"
 #include "io/system_error.h"
 #include "io/wide_text.h"
+#include "io/windows_path.h"
 
 namespace rfretune {
 namespace {
@@ -35,13 +36,17 @@ bool WideName(const std::string& name, std::wstring& wide) {
   return true;
 }
 
-// A reserved device name (CON, NUL.DAT, COM1.900, ...) and every name in
-// the device namespace resolve to \\.\ followed by the device.
+// A reserved device name (CON, NUL.DAT, COM1.900, ...) resolves to the
+// device's name under \\.\, and other spellings of the device namespace
+// (//./COM1) to their plain form: the full name is the one CreateFileW
+// would open. The name as given is looked at first, for \??\, which
+// CreateFileW takes as it is and GetFullPathNameW does not know.
 bool NamesADevice(const std::wstring& wide) {
+  if (WindowsPathReachesADevice(Utf8FromWide(wide))) return true;
   wchar_t full[MAX_PATH * 4];
   const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, nullptr);
   if (length == 0 || length >= MAX_PATH * 4) return false;
-  return std::wstring_view(full, length).rfind(L"\\\\.\\", 0) == 0;
+  return WindowsPathReachesADevice(Utf8FromWide(std::wstring_view(full, length)));
 }
 
 bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {

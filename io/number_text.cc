@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "io/utf8_text.h"
+
 namespace rfretune {
 namespace {
 
@@ -242,15 +244,27 @@ std::optional<std::int64_t> ExactScaledDecimal(std::string_view reply, int decim
 std::string PrintableText(std::string_view text) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string shown;
-  for (const char c : text) {
+  const auto escape = [&shown](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kDigits[byte >> 4];
-      shown += kDigits[byte & 0xF];
+    shown += "\\x";
+    shown += kDigits[byte >> 4];
+    shown += kDigits[byte & 0xF];
+  };
+  while (!text.empty()) {
+    const std::size_t length = Utf8CharacterLength(text);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    // The C1 controls, U+0080 to U+009F, are 0xC2 0x80..0x9F: some
+    // terminals take U+009B as the start of an escape sequence.
+    const bool c1_control =
+        length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+    const bool control = length == 0 || lead < 0x20 || lead == 0x7F || c1_control;
+    const std::size_t taken = length == 0 ? 1 : length;
+    if (control) {
+      for (std::size_t i = 0; i < taken; ++i) escape(text[i]);
     } else {
-      shown += c;
+      shown.append(text.substr(0, taken));
     }
+    text.remove_prefix(taken);
   }
   return shown;
 }

@@ -24,9 +24,12 @@ double NumericValue(std::string_view text);
 // gives the 16 digits of its 64-bit two's complement.
 std::string HexText(std::int64_t value);
 
-// The text with every byte below 0x20 and 0x7F shown as \xHH, so that a file
-// name in a message cannot drive the terminal it is printed on. Other bytes,
-// backslashes and non-ASCII letters included, stay as they are.
+// User text (a file name, an option) as every message shows it: the control
+// characters (bytes below 0x20, 0x7F, and U+0080 to U+009F) and every byte
+// that is not part of well-formed UTF-8 shown as \xhh, so that a name cannot
+// drive the terminal it is printed on, and a name in another encoding shows
+// its bytes rather than whatever a terminal makes of them. Well-formed
+// UTF-8, backslashes and non-ASCII letters included, stays as it is.
 std::string PrintableText(std::string_view text);
 
 // The items of an answer line. `consumed` receives how many characters of

@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 
+#include "io/code_page_text.h"
 #include "io/console_keys.h"
 #include "io/signals.h"
 #include "io/terminal.h"
@@ -356,7 +357,9 @@ struct StandardConsole::Parts {
 StandardConsole::StandardConsole() : parts_(std::make_unique<Parts>()) {
   Parts& parts = *parts_;
   if (!parts.typed_at_terminal) {
-    parts.input = std::make_unique<FdInput>(0);
+    // Piped text may be in the console's code page rather than UTF-8; keys
+    // typed at the console arrive in UTF-16, and so always as UTF-8.
+    parts.input = std::make_unique<CodePageInput>(std::make_unique<FdInput>(0), InputCodePage());
     return;
   }
   parts.raw_terminal.emplace(0);

@@ -43,6 +43,42 @@ TEST(ProgramTest, PipedNameAndMissingFile) {
   EXPECT_FALSE(FileExists(name));
 }
 
+#if !defined(_WIN32)
+// A Linux name may hold any byte but "/" and NUL. Bytes that are not UTF-8
+// (a name from a Latin-1 system) still name the file, and every message
+// shows them as \xhh, never raw, whatever the terminal would make of them.
+// (On Windows such a name is read in the console's code page instead:
+// WindowsNamesTest.)
+TEST(ProgramTest, NameBytesThatAreNotUtf8AreShownEscapedInEveryMessage) {
+  TempDir dir;
+  const std::string raw = dir.Path() + "/radio\xE9.900";
+  const std::string shown = dir.Path() + "/radio\\xe9.900";
+  dir.Write("radio\xE9.900", testing::DemoBytes("radio.900"));
+  const Finished found = RunPiped({raw}, "");
+  EXPECT_EQ(found.status, 0);
+  EXPECT_NE(found.errors.find("Original saved as " + shown + ".bak"), std::string::npos)
+      << found.errors;
+  EXPECT_TRUE(FileExists(raw + ".bak"));
+
+  const Finished missing = RunPiped({}, dir.Path() + "/gone\xC3\xA9\xE9\x80.910\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.errors.find("File " + dir.Path() + "/gone\xC3\xA9\\xe9\\x80.910 not found"),
+            std::string::npos)
+      << missing.errors;
+
+  const Finished unknown = RunPiped({}, "c:\\kpg\\radio\xFF.txt\n");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.output.find("File C:\\KPG\\RADIO\\xff.TXT not found"), std::string::npos)
+      << unknown.output;
+
+  for (const Finished* run : {&found, &missing, &unknown}) {
+    for (const std::string* text : {&run->output, &run->errors}) {
+      EXPECT_EQ(text->find_first_of("\xE9\x80\xFF"), std::string::npos) << *text;
+    }
+  }
+}
+#endif
+
 #if defined(_WIN32)
 // Each of the pseudo-terminal tests by name, so that a Windows run reports
 // every one of them as skipped, and why.

@@ -135,6 +135,15 @@ TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
       {"nul", "Names a device, not a file"},
       {dir.Path() + "/COM1.900", "Names a device, not a file"},
       {"//./COM1", "Names a device, not a file"},
+      // Volumes, disks and other devices of the device namespace, however
+      // spelled: only \\.\X:\ followed by a file's path is a file there.
+      {R"(\\.\C:)", "Names a device, not a file"},
+      {R"(\\.\C:\)", "Names a device, not a file"},
+      {R"(\\?\C:)", "Names a device, not a file"},
+      {R"(\??\C:)", "Names a device, not a file"},
+      {R"(\\.\PhysicalDrive0)", "Names a device, not a file"},
+      {R"(\\?\CON)", "Names a device, not a file"},
+      {R"(\\?\GLOBALROOT\Device\Null)", "Names a device, not a file"},
       {dir.Path() + std::string("/x.dat\0.900", 11), "Invalid argument"},
   };
 #else
