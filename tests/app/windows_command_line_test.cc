@@ -101,6 +101,7 @@ TEST(WildcardProgramTest, EachMatchingFileRunsInTurnWithTheNextAnswers) {
     at = found + heading.size();
   }
   EXPECT_EQ(run.output.find("File 4 of"), std::string::npos);
+  EXPECT_EQ(run.output.find(longer), std::string::npos);
   EXPECT_NE(run.errors.find("File " + held + " is in use by another program\n"), std::string::npos)
       << run.errors;
 }
