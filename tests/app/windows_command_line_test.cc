@@ -32,7 +32,6 @@ using testing::ReadFileBytes;
 using testing::RunPiped;
 using testing::TempDir;
 
-constexpr const char* kSpoteditAnswers = "E\n1\n1\n920.1\n0\n0\n";
 constexpr const char* kBatchAnswers = "\n";
 
 // The demo .910 file as a run with these answers leaves it.
@@ -44,6 +43,8 @@ Bytes Radio910After(const std::string& answers) {
 }
 
 #if defined(_WIN32)
+constexpr const char* kSpoteditAnswers = "E\n1\n1\n920.1\n0\n0\n";
+
 // Marks the file hidden; false where the file system keeps no such mark.
 bool MakeHidden(const std::string& name) {
   const std::wstring wide = WideFromUtf8(name);
