@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "io/command_line.h"
+#include "io/name_pattern.h"
+
 namespace rfretune {
 namespace {
 
@@ -33,6 +36,10 @@ const OptionRow* FindOption(std::string_view argument) {
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
+  if (kSlashQuestionMarkAsksForHelp && arguments.size() == 1 && arguments[0] == "/?") {
+    options.help = true;
+    return options;
+  }
   std::size_t next = 0;
   for (; next < arguments.size(); ++next) {
     const std::string& argument = arguments[next];
@@ -63,6 +70,13 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
   }
   if ((options.list || options.dry_run) && options.data_file_name.empty()) {
     return UsageError{std::string(options.list ? "--list" : "--dry-run") + " needs a file name"};
+  }
+  // One listing or preview after another, without a file's name between
+  // them, would read as one: each file is listed on its own.
+  if ((options.list || options.dry_run) && kProgramExpandsWildcards &&
+      HoldsWildcard(options.data_file_name)) {
+    return UsageError{std::string(options.list ? "--list" : "--dry-run") +
+                      " takes one file, not a name with * or ?"};
   }
   return options;
 }

@@ -27,7 +27,8 @@ struct UsageError {
 // Options come before the name; "--" ends them, so that a name may start
 // with a dash. After the name, an argument spelled like an option is a
 // mistake rather than a word of the name: options after the name are
-// refused, not quietly taken into it.
+// refused, not quietly taken into it. On Windows, /? alone asks for the
+// usage, as --help does.
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments);
 
 }  // namespace rfretune

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/run_flow.h"
+#include "io/close_prompt.h"
 #include "io/terminal.h"
 
 namespace rfretune {
@@ -45,14 +46,17 @@ int Run(const std::vector<std::string>& arguments, FileCalls& file_calls) {
 int RunProgram(int argc, char** argv, FileCalls& file_calls) {
   std::set_new_handler(OnAllocationFailure);
   std::set_terminate(OnTerminate);
+  int status = 1;
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc), file_calls);
+    status = Run(std::vector<std::string>(argv + 1, argv + argc), file_calls);
   } catch (const std::bad_alloc&) {
     // Every edit accepted so far is already in the file, and a batch
     // writes nothing until it has finished: the file is whole either way.
     WriteToStandardErrorNow(kOutOfMemory);
-    return 1;
   }
+  // The console is back as it was found, and every line is out.
+  WaitForKeyIfTheWindowWouldClose(status);
+  return status;
 }
 
 }  // namespace rfretune

@@ -8,7 +8,9 @@
 namespace rfretune {
 
 // Runs the program with main's arguments and returns the exit status. Call
-// PrepareStandardStreams first.
+// PrepareStandardStreams first. A run on a console window of its own (a
+// double click in Explorer) waits for a key before it returns, so that its
+// last lines can be read (io/close_prompt.h).
 int RunProgram(int argc, char** argv, FileCalls& file_calls);
 
 }  // namespace rfretune

@@ -9,9 +9,12 @@
 #include <variant>
 
 #include "app/extension_table.h"
+#include "app/matching_runs.h"
 #include "app/options.h"
 #include "formats/core/handler.h"
 #include "formats/core/listing.h"
+#include "io/command_line.h"
+#include "io/name_pattern.h"
 #include "io/number_text.h"
 #include "io/system_error.h"
 
@@ -266,6 +269,10 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
   return FinishOutput(console, errors);
 }
 
+// One data file's run, from the choice of its handler to the last message.
+int RunFile(const Options& options, const std::string& data_file_name, Console& console,
+            OutputSink& errors, FileCalls& file_calls);
+
 }  // namespace
 
 int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputSink& errors,
@@ -286,12 +293,27 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
 
   console.ClearScreen();
   std::string data_file_name = options.data_file_name;
-  float change_count = 0;
   for (const char* line : kBanner) console.PrintLine(line);
 
   if (data_file_name.empty()) data_file_name = console.AskText(kNameQuestion);
   if (data_file_name.empty()) return 0;
 
+  if constexpr (kProgramExpandsWildcards) {
+    if (HoldsWildcard(data_file_name)) {
+      return RunEachMatchingFile(data_file_name, console, errors, FindMatchingFiles,
+                                 [&](const std::string& name) {
+                                   return RunFile(options, name, console, errors, file_calls);
+                                 });
+    }
+  }
+  return RunFile(options, data_file_name, console, errors, file_calls);
+}
+
+namespace {
+
+int RunFile(const Options& options, const std::string& data_file_name, Console& console,
+            OutputSink& errors, FileCalls& file_calls) {
+  float change_count = 0;
   Handler handler = HandlerFor(FormatNumber(ExtensionKey(data_file_name)));
   DataFile data_file(file_calls);
   std::string backup;
@@ -357,4 +379,5 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
   return result.completed ? 0 : 1;
 }
 
+}  // namespace
 }  // namespace rfretune

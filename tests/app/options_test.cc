@@ -46,6 +46,41 @@ TEST(OptionsTest, CommandLinesAndWhatTheyMean) {
       // A dash inside the name after its first word is a word of it.
       {{"my", "-radio.900"}, false, false, false, true, false, "my -radio.900", ""},
       {{"-h", "whatever"}, false, false, false, true, true, "whatever", ""},
+#if defined(_WIN32)
+      // Windows programs give their usage for /? alone.
+      {{"/?"}, false, false, false, true, true, "", ""},
+      // A name with wildcards stands for several files: each is listed or
+      // previewed on its own.
+      {{"--list", "rad*.910"},
+       {},
+       {},
+       {},
+       {},
+       {},
+       "",
+       "--list takes one file, not a name with * or ?"},
+      {{"-n", "C:\\kpg\\radio.9?0"},
+       {},
+       {},
+       {},
+       {},
+       {},
+       "",
+       "--dry-run takes one file, not a name with * or ?"},
+      {{"--list", "\\\\?\\C:\\radio.910"},
+       true,
+       false,
+       false,
+       true,
+       false,
+       "\\\\?\\C:\\radio.910",
+       ""},
+#else
+      // Elsewhere /? names a file, and * and ? are characters of names.
+      {{"/?"}, false, false, false, true, false, "/?", ""},
+      {{"--list", "rad*.910"}, true, false, false, true, false, "rad*.910", ""},
+#endif
+      {{"/?", "x"}, false, false, false, true, false, "/? x", ""},
       {{"--bogus", "radio.910"}, {}, {}, {}, {}, {}, "", "unknown option '--bogus'"},
       {{"-"}, {}, {}, {}, {}, {}, "", "unknown option '-'"},
       {{"--csv", "radio.910"}, {}, {}, {}, {}, {}, "", "--csv goes with --list or --dry-run"},
