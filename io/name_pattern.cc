@@ -7,12 +7,13 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The length of a leading \\?\ (or //?/), or 0.
+// The length of a leading \\?\ (or //?/) or \??\, or 0.
 std::size_t LiteralNamePrefix(std::string_view name) {
   if (name.size() >= 4 && IsSeparator(name[0]) && IsSeparator(name[1]) && name[2] == '?' &&
       IsSeparator(name[3])) {
     return 4;
   }
+  if (name.substr(0, 4) == "\\??\\") return 4;
   return 0;
 }
 

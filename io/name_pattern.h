@@ -10,8 +10,8 @@
 
 namespace rfretune {
 
-// True when the name holds * or ?, other than the ? of a leading \\?\ (the
-// prefix of a Windows name that the system takes as it is).
+// True when the name holds * or ?, other than the ? of a leading \\?\ or
+// \??\ (the prefixes of a Windows name that the system takes as it is).
 bool HoldsWildcard(std::string_view name);
 
 // Where the last part of the name begins: after its last \ or /, or after

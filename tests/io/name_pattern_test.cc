@@ -95,6 +95,8 @@ TEST(NamePatternTest, WhichNamesArePatterns) {
       // The ? of the prefix that hands a name to the system as it is.
       {"\\\\?\\C:\\kpg\\radio.910", false},
       {"//?/C:/kpg/radio.910", false},
+      {"\\??\\C:\\kpg\\radio.910", false},
+      {"\\??\\C:\\kpg\\rad?o.910", true},
       {"\\\\?\\C:\\kpg\\rad*.910", true},
       {"\\\\?", true},
       {"x\\?\\radio.910", true},
