@@ -45,6 +45,34 @@ RangesHold Compare(const std::vector<JournalRange>& ranges,
   return holds;
 }
 
+// The runs of bytes that differ between `before` and `after` within
+// [begin, end), at offsets counted from `base`. A gap of unchanged bytes
+// shorter than a range's own offset and length (16 bytes, against twice
+// the gap) stays inside the run around it.
+std::vector<JournalRange> ChangedRuns(const std::vector<std::uint8_t>& before,
+                                      const std::vector<std::uint8_t>& after, std::size_t begin,
+                                      std::size_t end, std::int64_t base) {
+  constexpr std::size_t kLongestGapKept = 7;
+  std::vector<JournalRange> runs;
+  std::size_t at = begin;
+  while (at < end) {
+    while (at < end && before[at] == after[at]) ++at;
+    if (at == end) break;
+    const std::size_t first = at;
+    std::size_t last = at;  // the last changed byte of the run
+    for (++at; at < end && at - last <= kLongestGapKept + 1; ++at) {
+      if (before[at] != after[at]) last = at;
+    }
+    at = last + 1;
+    const auto from = static_cast<std::ptrdiff_t>(first);
+    const auto to = static_cast<std::ptrdiff_t>(at);
+    runs.push_back(JournalRange{base + from,
+                                std::vector<std::uint8_t>(before.begin() + from, before.begin() + to),
+                                std::vector<std::uint8_t>(after.begin() + from, after.begin() + to)});
+  }
+  return runs;
+}
+
 }  // namespace
 
 DataFile::~DataFile() { Abandon(); }
@@ -192,7 +220,7 @@ bool DataFile::MoveWindow(std::int64_t offset) {
   return true;
 }
 
-std::uint8_t DataFile::ReadByte(std::int64_t offset) {
+std::uint8_t DataFile::ReadByteOutsideWindow(std::int64_t offset) {
   if (!Contains(offset)) return 0;
   std::int64_t at = offset - window_start_;
   if (at < 0 || at >= static_cast<std::int64_t>(window_.size())) {
@@ -259,16 +287,13 @@ std::optional<FileError> DataFile::WriteBack() {
   return failure;
 }
 
-// The span goes first into the journal, then with one write into the file;
-// once that is durable the journal goes.
+// The span goes with one write into the file, its changed bytes first into
+// the journal; once the file is durable the journal goes.
 std::optional<FileError> DataFile::WriteThroughJournal() {
   const auto begin = static_cast<std::ptrdiff_t>(dirty_begin_);
   const auto end = static_cast<std::ptrdiff_t>(dirty_end_);
-  Journal journal{identity_.volume, identity_.number, identity_.size, backup_name_, {}};
-  journal.ranges.push_back(
-      JournalRange{window_start_ + begin,
-                   std::vector<std::uint8_t>(original_.begin() + begin, original_.begin() + end),
-                   std::vector<std::uint8_t>(window_.begin() + begin, window_.begin() + end)});
+  Journal journal{identity_.volume, identity_.number, identity_.size, backup_name_,
+                  ChangedRuns(original_, window_, dirty_begin_, dirty_end_, window_start_)};
   std::string warning;
   if (const int error = WriteJournal(calls_, journal_name_, journal, warning)) {
     return FileError{FileErrorKind::kJournalNotCreated, Reason(error), journal_name_};

@@ -121,7 +121,14 @@ class DataFile {
   bool Contains(std::int64_t offset, std::int64_t count = 1) const;
 
   // The byte at the offset; 0 outside the file or when it is not open.
-  std::uint8_t ReadByte(std::int64_t offset);
+  // The window holds only bytes of the open file, so a byte in it costs a
+  // comparison; the walks read every record's bytes this way.
+  std::uint8_t ReadByte(std::int64_t offset) {
+    const std::uint64_t at =
+        static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(window_start_);
+    if (at < window_.size() && IsOpen()) return window_[at];
+    return ReadByteOutsideWindow(offset);
+  }
   // Writes the low 8 bits of the value (so -1 writes 255 and 300 writes 44).
   // Dropped outside the file or when it is not open.
   void WriteByte(std::int64_t offset, int value);
@@ -158,6 +165,7 @@ class DataFile {
   // Makes the window hold the bytes around `offset`, writing back what was
   // changed in the old one. False when that failed or the read failed.
   bool MoveWindow(std::int64_t offset);
+  std::uint8_t ReadByteOutsideWindow(std::int64_t offset);
   std::optional<FileError> ReadWindow(std::int64_t start);
   std::optional<FileError> WriteBack();
   std::optional<FileError> CheckStillTheSame() const;

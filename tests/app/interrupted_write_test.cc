@@ -55,15 +55,15 @@ constexpr int kStep = 7;
 #endif
 
 TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
-  // radio.B80: a backup of 478 bytes, a journal of 256 and a write of 72;
-  // radio.910 without a backup: a journal of 686 bytes, a write of 251;
+  // radio.B80: a backup of 478 bytes, a journal of 152 and a write of 72;
+  // radio.910 without a backup: a journal of 245 bytes, a write of 251;
   // and each of their syncs.
   const Interrupted cases[] = {
       {"radio.B80", {}, "backup", 478, kStep},
-      {"radio.B80", {}, "journal", 256, kStep},
+      {"radio.B80", {}, "journal", 152, kStep},
       {"radio.B80", {}, "data", 72, kDataStep},
       {"radio.B80", {}, "sync", 6},
-      {"radio.910", {"--no-backup"}, "journal", 686, kStep},
+      {"radio.910", {"--no-backup"}, "journal", 245, kStep},
       {"radio.910", {"--no-backup"}, "data", 251, kDataStep},
       {"radio.910", {"--no-backup"}, "sync", 3},
   };
