@@ -10,6 +10,7 @@
 
 #include "io/console.h"
 #include "io/line_editor.h"
+#include "io/piped_text.h"
 
 namespace rfretune {
 
@@ -44,9 +45,11 @@ class FdOutput : public OutputSink {
   int error_ = 0;
 };
 
-// Lines read from a stream that is not a terminal. A line longer than
-// kMaxLineLength keeps its first kMaxLineLength bytes; the rest is dropped,
-// so that memory stays bounded whatever the input holds.
+// Lines read from a stream that is not a terminal, as UTF-8: a byte order
+// mark at the start of the input is dropped, and input marked as UTF-16 is
+// decoded (PipedTextDecoder). A line longer than kMaxLineLength keeps its
+// first kMaxLineLength bytes; the rest is dropped, so that memory stays
+// bounded whatever the input holds.
 class FdInput : public InputSource {
  public:
   static constexpr std::size_t kMaxLineLength = 64 * 1024;
@@ -54,11 +57,17 @@ class FdInput : public InputSource {
   bool ReadLine(std::string& line) override;
 
  private:
+  // Reads the next bytes of the stream into buffer_; false at its end.
   bool Fill();
+  // Puts the next decoded text in buffer_; false once all has been taken.
+  bool NextText();
   int fd_;
   std::string buffer_;
   std::size_t position_ = 0;
   bool ended_ = false;
+  PipedTextDecoder decoder_;
+  std::string raw_;  // the bytes read, before decoding
+  bool decoder_finished_ = false;
 };
 
 #if !defined(_WIN32)
