@@ -89,7 +89,8 @@ void PipedTextDecoder::DecodeUtf16(std::string& text) {
   for (; at + 1 < held_.size(); at += 2) {
     const auto first = static_cast<std::uint8_t>(held_[at]);
     const auto second = static_cast<std::uint8_t>(held_[at + 1]);
-    const auto unit = static_cast<char16_t>(little_endian ? first | second << 8 : first << 8 | second);
+    const auto unit =
+        static_cast<char16_t>(little_endian ? first | second << 8 : first << 8 | second);
     if (high_surrogate_ != 0) {
       if (IsLowSurrogate(unit)) {
         AppendUtf8(0x10000 + ((char32_t{high_surrogate_} - 0xD800) << 10) + (unit - 0xDC00u), text);

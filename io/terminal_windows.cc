@@ -327,19 +327,18 @@ bool PrepareStandardStreams(std::string& failure, const char* null_device_name) 
       if (_get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2) _setmode(fd, _O_BINARY);
       continue;
     }
-    const std::string step = std::string(kStreamNames[fd]) + " has no handle, and " +
-                             null_device_name;
-    const HANDLE null_device = CreateFileW(WideFromUtf8(null_device_name).c_str(),
-                                           fd == 0 ? GENERIC_READ : GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, 0, nullptr);
+    const std::string step =
+        std::string(kStreamNames[fd]) + " has no handle, and " + null_device_name;
+    const HANDLE null_device =
+        CreateFileW(WideFromUtf8(null_device_name).c_str(), fd == 0 ? GENERIC_READ : GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (null_device == INVALID_HANDLE_VALUE) {
       failure = step + " cannot be opened in its place: " + SystemErrorText(LastSystemError());
       return false;
     }
     if (!SetStdHandle(kinds[fd], null_device)) {
-      failure = step + " cannot be made " + kStreamNames[fd] + ": " +
-                SystemErrorText(LastSystemError());
+      failure =
+          step + " cannot be made " + kStreamNames[fd] + ": " + SystemErrorText(LastSystemError());
       CloseHandle(null_device);
       return false;
     }
@@ -362,8 +361,7 @@ void WriteStartFailure(std::string_view message) {
       continue;
     }
     DWORD put = 0;
-    if (WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
-        put > 0) {
+    if (WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) && put > 0) {
       return;
     }
   }

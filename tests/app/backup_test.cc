@@ -261,7 +261,8 @@ TEST(BackupTest, AFailedBackupEndsTheEditorBeforeTheFrequencyIsWritten) {
                                          .environment = {"RFRETUNE_FAULT=write@0"}},
                                   kEditOnce);
   EXPECT_EQ(done.status, 1);
-  EXPECT_EQ(done.errors, "Cannot save a backup of " + name + ": " + testing::IoErrorText() + "\r\n");
+  EXPECT_EQ(done.errors,
+            "Cannot save a backup of " + name + ": " + testing::IoErrorText() + "\r\n");
   EXPECT_EQ(ReadFileBytes(name), original);
   EXPECT_EQ(FolderNames(dir), std::set<std::string>{"radio.910"});
   EXPECT_EQ(done.output.find("Processing Complete"), std::string::npos);

@@ -331,8 +331,7 @@ TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
     program.Send("1\n1\n921\n0\n0\n");
     const Finished done = program.End();
     EXPECT_EQ(done.status, 1);
-    EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\r\nFile " + name + " was " +
-                               c.verb +
+    EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\r\nFile " + name + " was " + c.verb +
                                " by another program: the last edit was not saved; the edits "
                                "before it are in the file; the original is saved in " +
                                name + ".bak\r\n");

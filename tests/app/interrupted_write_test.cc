@@ -103,8 +103,8 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
       const Finished next = RunPiped({"--no-backup", name}, "");
       EXPECT_EQ(next.status, 0) << next.errors;
       EXPECT_EQ(ReadFileBytes(name), normal);
-      const bool finished = next.errors.find("Finished an interrupted change to " + name + "\r\n") !=
-                            std::string::npos;
+      const bool finished = next.errors.find("Finished an interrupted change to " + name +
+                                             "\r\n") != std::string::npos;
       EXPECT_TRUE(!finished || pending) << next.errors;
       EXPECT_FALSE(testing::FileExists(journal));
       EXPECT_FALSE(testing::FileExists(journal + ".partial"));

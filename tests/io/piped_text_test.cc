@@ -24,6 +24,9 @@ struct DecodeCase {
 // hold NUL bytes, so each is given with its length.
 #define BYTES(literal) std::string_view(literal, sizeof(literal) - 1)
 
+// A hex escape runs on into a following hex digit, so the literals are cut
+// there, and each case is kept on one line.
+// clang-format off
 const DecodeCase kCases[] = {
     {"no input", BYTES(""), BYTES(""), Encoding::kUtf8},
     {"plain answers", BYTES("E\r\n1\r\n"), BYTES("E\r\n1\r\n"), Encoding::kUtf8},
@@ -70,6 +73,7 @@ const DecodeCase kCases[] = {
      BYTES("\xEF\xBB\xBF" "A"), Encoding::kUtf16LittleEndian},
     {"UTF-16 NUL character", BYTES("\xFF\xFE" "\0\0"), BYTES("\0"), Encoding::kUtf16LittleEndian},
 };
+// clang-format on
 
 #undef BYTES
 
