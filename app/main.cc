@@ -11,7 +11,7 @@
 // and the data file's name goes back to UTF-16 only to be opened.
 int wmain(int argc, wchar_t** argv) {
   using namespace rfretune;
-  if (!PrepareStandardStreams()) return 1;
+  if (!StartProgram()) return 1;
   std::vector<std::string> arguments = Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -21,7 +21,7 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
   using namespace rfretune;
-  if (!PrepareStandardStreams()) return 1;
+  if (!StartProgram()) return 1;
   return RunProgram(argc, argv, SystemFileCalls());
 }
 #endif

@@ -11,8 +11,7 @@ namespace rfretune {
 namespace {
 
 int Refuse(OutputSink& errors, const std::string& line) {
-  errors.Write(line + "\n");
-  errors.Flush();
+  WriteErrorLine(errors, line);
   return 1;
 }
 

@@ -14,7 +14,7 @@
 namespace rfretune {
 namespace {
 
-constexpr char kOutOfMemory[] = "Out of memory\n";
+constexpr char kOutOfMemory[] = "Out of memory";
 volatile std::sig_atomic_t out_of_memory = 0;
 
 void OnAllocationFailure() {
@@ -29,7 +29,8 @@ void OnAllocationFailure() {
 [[noreturn]] void OnTerminate() {
   if (out_of_memory) {
     RestoreTerminalNow();
-    WriteToStandardErrorNow(kOutOfMemory);
+    StandardErrorNow errors;
+    WriteErrorLine(errors, kOutOfMemory);
     std::_Exit(1);
   }
   std::abort();
@@ -43,6 +44,13 @@ int Run(const std::vector<std::string>& arguments, FileCalls& file_calls) {
 
 }  // namespace
 
+bool StartProgram(const char* null_device) {
+  std::string failure;
+  if (PrepareStandardStreams(failure, null_device)) return true;
+  WriteStartFailure("Cannot start: " + failure);
+  return false;
+}
+
 int RunProgram(int argc, char** argv, FileCalls& file_calls) {
   std::set_new_handler(OnAllocationFailure);
   std::set_terminate(OnTerminate);
@@ -52,7 +60,8 @@ int RunProgram(int argc, char** argv, FileCalls& file_calls) {
   } catch (const std::bad_alloc&) {
     // Every edit accepted so far is already in the file, and a batch
     // writes nothing until it has finished: the file is whole either way.
-    WriteToStandardErrorNow(kOutOfMemory);
+    StandardErrorNow errors;
+    WriteErrorLine(errors, kOutOfMemory);
   }
   // The console is back as it was found, and every line is out.
   WaitForKeyIfTheWindowWouldClose(status);

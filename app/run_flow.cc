@@ -141,23 +141,18 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
 }
 
 std::string BackupSavedLine(const std::string& backup) {
-  return "Original saved as " + PrintableText(backup) + "\n";
+  return "Original saved as " + PrintableText(backup);
 }
 
 std::string OutputFailure(int error) {
   return "Cannot write to standard output: " + SystemErrorText(error);
 }
 
-// Puts text out on `errors` as lines of its own: what a handler printed
-// for the dialogue, when it is the reason a listing or preview failed.
+// Puts text out on `errors` as lines of its own, when there is any: what a
+// handler printed for the dialogue, when it is the reason a listing or
+// preview failed, or a notice of the data file.
 void ReportToErrors(OutputSink& errors, const std::string& text) {
-  std::string lines;
-  for (const char c : text) {
-    if (c != '\r') lines += c;
-  }
-  if (!lines.empty() && lines.back() != '\n') lines += '\n';
-  errors.Write(lines);
-  errors.Flush();
+  if (!text.empty()) WriteErrorLine(errors, text);
 }
 
 // "Saving a backup of NAME: 37%" on standard error, redrawn in place, for
@@ -182,10 +177,7 @@ class BackupProgress {
   }
 
   void End() {
-    if (shown_at_all_ && percent_ >= 0) {
-      errors_.Write("\n");
-      errors_.Flush();
-    }
+    if (shown_at_all_ && percent_ >= 0) WriteErrorLine(errors_, "");
     shown_at_all_ = false;
   }
 
@@ -203,8 +195,7 @@ class BackupProgress {
 int FinishOutput(Console& console, OutputSink& errors) {
   console.Flush();
   if (const int error = console.OutputError()) {
-    errors.Write(OutputFailure(error) + "\n");
-    errors.Flush();
+    WriteErrorLine(errors, OutputFailure(error));
     return 1;
   }
   return 0;
@@ -279,8 +270,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
             FileCalls& file_calls) {
   const std::variant<Options, UsageError> parsed = ParseOptions(arguments);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    errors.Write("rfretune: " + PrintableText(usage->problem) + " (see rfretune --help)\n");
-    errors.Flush();
+    WriteErrorLine(errors, "rfretune: " + PrintableText(usage->problem) + " (see rfretune --help)");
     return 2;
   }
   const Options& options = std::get<Options>(parsed);
@@ -342,8 +332,7 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
     }
     backup = *saved;
     screens_cleared_at_backup = console.ScreensCleared();
-    errors.Write(BackupSavedLine(backup));
-    errors.Flush();
+    WriteErrorLine(errors, BackupSavedLine(backup));
     return std::nullopt;
   });
   data_file.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
@@ -359,8 +348,7 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
   // the line naming the backup goes with it: it is said again under the
   // editor's last lines.
   if (!backup.empty() && console.ScreensCleared() != screens_cleared_at_backup) {
-    errors.Write(BackupSavedLine(backup));
-    errors.Flush();
+    WriteErrorLine(errors, BackupSavedLine(backup));
   }
 
   std::string message;
@@ -372,10 +360,7 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
       message += "; file " + PrintableText(data_file_name) + " was written in full";
     result.completed = false;
   }
-  if (!message.empty()) {
-    errors.Write(message + "\n");
-    errors.Flush();
-  }
+  if (!message.empty()) WriteErrorLine(errors, message);
   return result.completed ? 0 : 1;
 }
 

@@ -10,6 +10,19 @@ constexpr int kZoneWidth = 14;
 
 }  // namespace
 
+void WriteErrorLine(OutputSink& errors, std::string_view text) {
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    errors.Write(line);
+    errors.Write(kLineEnd);
+    if (end == std::string_view::npos || end + 1 == text.size()) break;
+    text.remove_prefix(end + 1);
+  }
+  errors.Flush();
+}
+
 Console::Console(InputSource& input, OutputSink& output, ConsoleOptions options)
     : input_(input), output_(output), options_(options), column_(options.start_column) {
   if (options_.width < 1) options_.width = 80;

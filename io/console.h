@@ -38,6 +38,15 @@ class OutputSink {
   virtual bool IsTerminal() const { return false; }
 };
 
+// Writes one message to standard error (or wherever `errors` leads) as
+// whole lines, each ending in CR LF as every line of the program's output
+// does, and flushes it: every message on standard error goes through here,
+// so that a log of both streams (`> log.txt 2>&1`) has one kind of line
+// end. A line end inside the text, LF or CR LF, becomes CR LF; one at its
+// end is not doubled; the empty text is a line end alone. Nothing is
+// allocated here, so that it serves a run that has run out of memory.
+void WriteErrorLine(OutputSink& errors, std::string_view text);
+
 // Input that has ended before it began: every question gets the empty
 // answer.
 class NoInput : public InputSource {

@@ -10,8 +10,16 @@
 
 #include "io/console.h"
 #include "io/line_editor.h"
+#include "io/piped_text.h"
 
 namespace rfretune {
+
+// The device a closed standard stream is opened on.
+#if defined(_WIN32)
+inline constexpr const char* kNullDevice = "NUL";
+#else
+inline constexpr const char* kNullDevice = "/dev/null";
+#endif
 
 // Makes standard input, output and error valid before anything else is
 // opened, any closed one reopened on the null device, so that no file of
@@ -20,8 +28,16 @@ namespace rfretune {
 // the program. The handlers of the signals that end the program are put in
 // place for the whole run (io/signals.h). On Windows the streams are also
 // put in binary mode, so that no line end is rewritten and no Ctrl-Z byte
-// ends piped input. False when that cannot be done.
-bool PrepareStandardStreams();
+// ends piped input. False when that cannot be done, with `failure` saying
+// which step failed and why. `null_device` is the device opened in place
+// of a closed stream (the fault tests name one that cannot be opened).
+bool PrepareStandardStreams(std::string& failure, const char* null_device = kNullDevice);
+
+// Says that the program could not start, as an error line, on whatever
+// stream takes it: standard error, or standard output when standard error
+// cannot be written (closed, or itself the stream that could not be
+// prepared). Nothing is said when neither can be written.
+void WriteStartFailure(std::string_view message);
 
 // Buffered writes to a file descriptor (a C runtime descriptor on Windows).
 // The first failure (a full device, a closed pipe) is kept for ErrorNumber;
@@ -44,9 +60,11 @@ class FdOutput : public OutputSink {
   int error_ = 0;
 };
 
-// Lines read from a stream that is not a terminal. A line longer than
-// kMaxLineLength keeps its first kMaxLineLength bytes; the rest is dropped,
-// so that memory stays bounded whatever the input holds.
+// Lines read from a stream that is not a terminal, as UTF-8: a byte order
+// mark at the start of the input is dropped, and input marked as UTF-16 is
+// decoded (PipedTextDecoder). A line longer than kMaxLineLength keeps its
+// first kMaxLineLength bytes; the rest is dropped, so that memory stays
+// bounded whatever the input holds.
 class FdInput : public InputSource {
  public:
   static constexpr std::size_t kMaxLineLength = 64 * 1024;
@@ -54,11 +72,17 @@ class FdInput : public InputSource {
   bool ReadLine(std::string& line) override;
 
  private:
+  // Reads the next bytes of the stream into buffer_; false at its end.
   bool Fill();
+  // Puts the next decoded text in buffer_; false once all has been taken.
+  bool NextText();
   int fd_;
   std::string buffer_;
   std::size_t position_ = 0;
   bool ended_ = false;
+  PipedTextDecoder decoder_;
+  std::string raw_;  // the bytes read, before decoding
+  bool decoder_finished_ = false;
 };
 
 #if !defined(_WIN32)
@@ -106,6 +130,14 @@ int TerminalWidth(int fd);
 // Writes the text to standard error at once, unbuffered and without
 // allocating: for an end of the program with no memory left.
 void WriteToStandardErrorNow(std::string_view text);
+
+// Standard error as an output that writes at once, unbuffered and without
+// allocating, for WriteErrorLine at an end of the program with no memory
+// left.
+class StandardErrorNow : public OutputSink {
+ public:
+  void Write(std::string_view text) override { WriteToStandardErrorNow(text); }
+};
 
 // The program's dialogue on its standard streams, for one run: raw mode and
 // the line editor when a person types at a terminal, plain lines otherwise;

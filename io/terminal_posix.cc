@@ -14,6 +14,7 @@
 
 #include "io/cell_width.h"
 #include "io/signals.h"
+#include "io/system_error.h"
 #include "io/terminal.h"
 
 namespace rfretune {
@@ -221,17 +222,41 @@ TerminalLineEditor::~TerminalLineEditor() = default;
 
 bool TerminalLineEditor::ReadLine(std::string& line) { return parts_->editor.ReadLine(line); }
 
-bool PrepareStandardStreams() {
+bool PrepareStandardStreams(std::string& failure, const char* null_device) {
+  constexpr const char* kStreamNames[] = {"standard input", "standard output", "standard error"};
+  // First, so that a failure can be told on a pipe whose reader has gone.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is the one just found closed.
-    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened != fd) return false;
+    const int opened = open(null_device, fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened == fd) continue;
+    const std::string step = std::string(kStreamNames[fd]) + " is closed, and " + null_device;
+    if (opened < 0) {
+      failure = step + " cannot be opened in its place: " + SystemErrorText(errno);
+    } else {
+      close(opened);
+      failure = step + " was opened as descriptor " + std::to_string(opened) + ", not " +
+                std::to_string(fd);
+    }
+    return false;
   }
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
   InstallEndingSignalHandlers();
   return true;
+}
+
+void WriteStartFailure(std::string_view message) {
+  TextOutput lines;
+  WriteErrorLine(lines, message);
+  const std::string& text = lines.Text();
+  for (const int fd : {STDERR_FILENO, STDOUT_FILENO}) {
+    ssize_t put;
+    do {
+      put = write(fd, text.data(), text.size());
+    } while (put < 0 && errno == EINTR);
+    if (put > 0) return;
+  }
 }
 
 RawTerminal::RawTerminal(int fd) {

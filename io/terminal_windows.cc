@@ -15,6 +15,7 @@
 #include "io/code_page_text.h"
 #include "io/console_keys.h"
 #include "io/signals.h"
+#include "io/system_error.h"
 #include "io/terminal.h"
 #include "io/wide_text.h"
 
@@ -275,8 +276,9 @@ bool FdInput::Fill() {
   return true;
 }
 
-bool PrepareStandardStreams() {
+bool PrepareStandardStreams(std::string& failure, const char* null_device_name) {
   const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  constexpr const char* kStreamNames[] = {"standard input", "standard output", "standard error"};
   for (int fd = 0; fd <= 2; ++fd) {
     const HANDLE handle = GetStdHandle(kinds[fd]);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
@@ -285,13 +287,44 @@ bool PrepareStandardStreams() {
       if (_get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2) _setmode(fd, _O_BINARY);
       continue;
     }
+    const std::string step =
+        std::string(kStreamNames[fd]) + " has no handle, and " + null_device_name;
     const HANDLE null_device =
-        CreateFileW(L"NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
+        CreateFileW(WideFromUtf8(null_device_name).c_str(), fd == 0 ? GENERIC_READ : GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (null_device == INVALID_HANDLE_VALUE || !SetStdHandle(kinds[fd], null_device)) return false;
+    if (null_device == INVALID_HANDLE_VALUE) {
+      failure = step + " cannot be opened in its place: " + SystemErrorText(LastSystemError());
+      return false;
+    }
+    if (!SetStdHandle(kinds[fd], null_device)) {
+      failure =
+          step + " cannot be made " + kStreamNames[fd] + ": " + SystemErrorText(LastSystemError());
+      CloseHandle(null_device);
+      return false;
+    }
   }
   InstallEndingSignalHandlers();
   return true;
+}
+
+void WriteStartFailure(std::string_view message) {
+  TextOutput lines;
+  WriteErrorLine(lines, message);
+  const std::string& text = lines.Text();
+  for (const DWORD kind : {STD_ERROR_HANDLE, STD_OUTPUT_HANDLE}) {
+    const HANDLE handle = GetStdHandle(kind);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
+    // A console is written in UTF-16, as everything else the program shows
+    // on it, so that its code page does not matter.
+    if (IsConsole(handle)) {
+      if (WriteToConsole(handle, text)) return;
+      continue;
+    }
+    DWORD put = 0;
+    if (WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) && put > 0) {
+      return;
+    }
+  }
 }
 
 RawTerminal::RawTerminal(int fd) {

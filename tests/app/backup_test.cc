@@ -59,7 +59,7 @@ TEST(BackupTest, SavedOnceBeforeTheFirstChangeWithTheOriginalBytes) {
     const std::string name = dir.Write(run.demo, original);
     const Finished done = RunPiped({name}, run.answers);
     EXPECT_EQ(done.status, 0);
-    EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\n");
+    EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\r\n");
     EXPECT_NE(ReadFileBytes(name), original);
     EXPECT_EQ(ReadFileBytes(name + ".bak"), original);
     EXPECT_EQ(FolderNames(dir), (std::set<std::string>{run.demo, std::string(run.demo) + ".bak"}));
@@ -82,7 +82,7 @@ TEST(BackupTest, NeverOverwritesAndIsNotMadeWhenNothingChanges) {
   // An edit that stores what the file already holds changes no byte: the
   // first of these two runs changes the record (its flags), the second not.
   EXPECT_EQ(RunPiped({name}, "E\n1\n9\n902.5\n0\n").errors,
-            "Original saved as " + name + ".1.bak\n");
+            "Original saved as " + name + ".1.bak\r\n");
   const Bytes edited = ReadFileBytes(name);
   EXPECT_EQ(RunPiped({name}, "E\n1\n9\n902.5\n0\n").errors, "");
   EXPECT_FALSE(testing::FileExists(name + ".2.bak"));
@@ -100,7 +100,7 @@ TEST(BackupTest, NeverOverwritesAndIsNotMadeWhenNothingChanges) {
   ASSERT_EQ(symlink(elsewhere.c_str(), (name + ".2.bak").c_str()), 0);
 #endif
   const Finished third = RunPiped({name}, "");
-  EXPECT_EQ(third.errors, "Original saved as " + name + ".3.bak\n");
+  EXPECT_EQ(third.errors, "Original saved as " + name + ".3.bak\r\n");
   EXPECT_EQ(ReadFileBytes(name + ".bak"), original);
   EXPECT_EQ(ReadFileBytes(name + ".1.bak"), converted);
   EXPECT_EQ(ReadFileBytes(elsewhere), (Bytes{1, 2, 3}));
@@ -232,7 +232,7 @@ TEST(BackupTest, AHoleIsCopiedAsAHoleQuicklyAndSilently) {
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(done.status, 0);
   // Standard error is no terminal: no progress line.
-  EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\n");
+  EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\r\n");
   EXPECT_LT(took, std::chrono::seconds(1));
 
   const std::string backup = name + ".bak";
@@ -261,7 +261,8 @@ TEST(BackupTest, AFailedBackupEndsTheEditorBeforeTheFrequencyIsWritten) {
                                          .environment = {"RFRETUNE_FAULT=write@0"}},
                                   kEditOnce);
   EXPECT_EQ(done.status, 1);
-  EXPECT_EQ(done.errors, "Cannot save a backup of " + name + ": " + testing::IoErrorText() + "\n");
+  EXPECT_EQ(done.errors,
+            "Cannot save a backup of " + name + ": " + testing::IoErrorText() + "\r\n");
   EXPECT_EQ(ReadFileBytes(name), original);
   EXPECT_EQ(FolderNames(dir), std::set<std::string>{"radio.910"});
   EXPECT_EQ(done.output.find("Processing Complete"), std::string::npos);

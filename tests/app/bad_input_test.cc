@@ -839,7 +839,7 @@ void CheckCase(const Case& c, const QuestionSetup& setup) {
     EXPECT_EQ(bad.files, clean.files);
 
     // ...and the clean one does what the dialogue promises.
-    const std::string seen = clean.outcome.dialogue + clean.outcome.errors;
+    const std::string seen = clean.outcome.dialogue + Lines(clean.outcome.errors);
     EXPECT_EQ(clean.outcome.status, reading.status)
         << seen.substr(seen.size() > 400 ? seen.size() - 400 : 0);
     EXPECT_NE(seen.find(reading.shows), std::string::npos)

@@ -16,6 +16,9 @@
 //
 // (On Windows the failure is ERROR_IO_DEVICE, the same failing disk.)
 //   alloc      memory runs out when the file is first read
+//   nonull     a closed standard stream cannot be opened on the null
+//              device at the start: the device named in its place is
+//              missing
 //
 // Writes, syncs and kills may be aimed at one file, with /data, /backup
 // (the backup's copy while it is written), /journal (the journal while it
@@ -229,14 +232,21 @@ class FaultyFileCalls : public FileCalls {
   bool alloc_fails_ = false;
 };
 
+// The device a closed standard stream is opened on, or one that cannot be
+// opened.
+const char* NullDevice(const char* fault) {
+  const bool missing = fault != nullptr && std::string(fault) == "nonull";
+  return missing ? "no-such-folder/no-such-device" : kNullDevice;
+}
+
 }  // namespace
 }  // namespace rfretune
 
 #if defined(_WIN32)
 int wmain(int argc, wchar_t** argv) {
   using namespace rfretune;
-  if (!PrepareStandardStreams()) return 1;
   const char* fault = std::getenv("RFRETUNE_FAULT");
+  if (!StartProgram(NullDevice(fault))) return 1;
   FaultyFileCalls calls(fault ? fault : "", std::getenv("RFRETUNE_TRACE"));
   std::vector<std::string> arguments = Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
@@ -247,8 +257,8 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
   using namespace rfretune;
-  if (!PrepareStandardStreams()) return 1;
   const char* fault = std::getenv("RFRETUNE_FAULT");
+  if (!StartProgram(NullDevice(fault))) return 1;
   FaultyFileCalls calls(fault ? fault : "", std::getenv("RFRETUNE_TRACE"));
   return RunProgram(argc, argv, calls);
 }

@@ -67,8 +67,9 @@ struct Hostile {
   std::string answers;
   Launch launch;  // the options are filled in, then the file's name
   int status;
-  // The whole of standard error; NAME stands for the file. A backup is
-  // expected beside the file exactly when this names one.
+  // The whole of standard error, its lines ended with "\n" here for CR LF;
+  // NAME stands for the file. A backup is expected beside the file exactly
+  // when this names one.
   std::string message;
   FileAfter file;
   std::vector<std::string> options = {};
@@ -209,8 +210,10 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     EXPECT_EQ(done.signal, 0);
     EXPECT_EQ(done.status, c.status);
     if (c.launch.err != Stream::kClosed) {
-      EXPECT_EQ(done.errors, Replace(Replace(Replace(c.message, "JOURNAL", journal), "NAME", name),
-                                     "FOLDER", dir.Path()));
+      EXPECT_EQ(done.errors,
+                Replace(Replace(Replace(Replace(c.message, "JOURNAL", journal), "NAME", name),
+                                "FOLDER", dir.Path()),
+                        "\n", "\r\n"));
       // A backup exists exactly when one was named, and holds the original.
       const bool named = c.message.find("Original saved as") != std::string::npos;
       EXPECT_EQ(testing::FileExists(name + ".bak"), named);
@@ -288,7 +291,7 @@ TEST(HostileEnvironmentTest, OtherProgramsCannotWriteTheFileTheEditorHolds) {
   program.Send("1\n1\n921\n0\n0\n");
   const Finished done = program.End();
   EXPECT_EQ(done.status, 0);
-  EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\n");
+  EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\r\n");
   EXPECT_NE(ReadFileBytes(name), first_edit);
 }
 #else
@@ -336,10 +339,10 @@ TEST(HostileEnvironmentTest, EditorWritesOnlyIntoTheFileItShowed) {
     program.Send("1\n1\n921\n0\n0\n");
     const Finished done = program.End();
     EXPECT_EQ(done.status, 1);
-    EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\nFile " + name + " was " + c.verb +
+    EXPECT_EQ(done.errors, "Original saved as " + name + ".bak\r\nFile " + name + " was " + c.verb +
                                " by another program: the last edit was not saved; the edits "
                                "before it are in the file; the original is saved in " +
-                               name + ".bak\n");
+                               name + ".bak\r\n");
     EXPECT_EQ(ReadFileBytes(name), left);
     EXPECT_EQ(done.output.find("Processing Complete"), std::string::npos);
     if (std::string(c.what) == "changed") {
@@ -368,7 +371,7 @@ TEST(HostileEnvironmentTest, ConcurrentBatchRunsLeaveTheNormallyConvertedFile) {
       // Each either ran or was refused at once, untouched.
       if (result.status != 0) {
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.errors, "File " + name + " is in use by another program\n");
+        EXPECT_EQ(result.errors, "File " + name + " is in use by another program\r\n");
       }
     }
     ASSERT_EQ(ReadFileBytes(name), normal) << "round " << round;
@@ -391,7 +394,7 @@ TEST(HostileEnvironmentTest, NamingADeviceOpensNothing) {
     for (const std::string& where : {name, dir.Path() + "/" + name}) {
       const Finished done = RunPiped({where}, "");
       EXPECT_EQ(done.status, 1) << where;
-      EXPECT_EQ(done.errors, "Cannot open file " + where + ": Names a device, not a file\n");
+      EXPECT_EQ(done.errors, "Cannot open file " + where + ": Names a device, not a file\r\n");
       EXPECT_EQ(done.output.find("Complete"), std::string::npos) << where;
     }
   }
@@ -410,7 +413,7 @@ TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const Finished done = RunPiped({fifo}, "");
   EXPECT_EQ(done.status, 1);
-  EXPECT_EQ(done.errors, "Cannot open file " + fifo + ": Not a regular file\n");
+  EXPECT_EQ(done.errors, "Cannot open file " + fifo + ": Not a regular file\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(waitpid(reader, nullptr, WNOHANG), 0) << "the reader was released";
   // Release it now.
@@ -607,12 +610,12 @@ TEST(HostileEnvironmentTest, ControlBytesInANameAreShownEscaped) {
 #if defined(_WIN32)
   // Windows refuses control characters in a name; Wine may look for it.
   const std::string shown = dir.Path() + "/\\x1b[2J\\x07gone.910";
-  EXPECT_TRUE(done.errors == "File " + shown + " not found\n" ||
+  EXPECT_TRUE(done.errors == "File " + shown + " not found\r\n" ||
               done.errors.rfind("Cannot open file " + shown + ": ", 0) == 0)
       << done.errors;
   EXPECT_EQ(done.errors.find_first_of("\x1b\x07"), std::string::npos);
 #else
-  EXPECT_EQ(done.errors, "File " + dir.Path() + "/\\x1b[2J\\x07gone.910 not found\n");
+  EXPECT_EQ(done.errors, "File " + dir.Path() + "/\\x1b[2J\\x07gone.910 not found\r\n");
 #endif
 }
 

@@ -103,8 +103,8 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
       const Finished next = RunPiped({"--no-backup", name}, "");
       EXPECT_EQ(next.status, 0) << next.errors;
       EXPECT_EQ(ReadFileBytes(name), normal);
-      const bool finished = next.errors.find("Finished an interrupted change to " + name + "\n") !=
-                            std::string::npos;
+      const bool finished = next.errors.find("Finished an interrupted change to " + name +
+                                             "\r\n") != std::string::npos;
       EXPECT_TRUE(!finished || pending) << next.errors;
       EXPECT_FALSE(testing::FileExists(journal));
       EXPECT_FALSE(testing::FileExists(journal + ".partial"));
@@ -156,7 +156,7 @@ TEST(InterruptedWriteTest, ListingAndPreviewShowTheFinishedChangeAndWriteNothing
   const std::string warning = "Warning: " + k.journal + " holds an interrupted change to " +
                               k.name +
                               "; shown as the change leaves it; the next run that changes the "
-                              "file finishes it\n";
+                              "file finishes it\r\n";
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--list"}, {"--dry-run"}, {"--list", "--csv"}}) {
     std::vector<std::string> arguments = options;
@@ -174,7 +174,7 @@ TEST(InterruptedWriteTest, ListingAndPreviewShowTheFinishedChangeAndWriteNothing
   // goes on with the batch, which then has nothing left to change.
   const Finished next = RunPiped({k.name}, "");
   EXPECT_EQ(next.status, 0);
-  EXPECT_EQ(next.errors, "Finished an interrupted change to " + k.name + "\n");
+  EXPECT_EQ(next.errors, "Finished an interrupted change to " + k.name + "\r\n");
   EXPECT_EQ(ReadFileBytes(k.name), k.normal);
   EXPECT_FALSE(testing::FileExists(k.journal));
   EXPECT_EQ(ReadFileBytes(k.name + ".bak"), k.before);
@@ -244,7 +244,7 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
     const Bytes file = ReadFileBytes(k.name);
     const Bytes journal = ReadFileBytes(k.journal);
     const std::string message =
-        Replace(Replace(c.message, "JOURNAL", k.journal), "NAME", k.name) + "\n";
+        Replace(Replace(c.message, "JOURNAL", k.journal), "NAME", k.name) + "\r\n";
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{}, {"--no-backup"}, {"--list"}, {"--dry-run"}}) {
       std::vector<std::string> arguments = options;
@@ -269,7 +269,7 @@ TEST(InterruptedWriteTest, AJournalThatCannotBeCreatedRefusesTheChange) {
   EXPECT_EQ(refused.status, 1);
   const std::string start = "Cannot create the journal " + JournalNameOf(name) + ": ";
   EXPECT_EQ(refused.errors.rfind(start, 0), 0u) << refused.errors;
-  const std::string end = "; " + name + " was not changed\n";
+  const std::string end = "; " + name + " was not changed\r\n";
   ASSERT_GE(refused.errors.size(), end.size());
   EXPECT_EQ(refused.errors.substr(refused.errors.size() - end.size()), end) << refused.errors;
   EXPECT_FALSE(testing::FileExists(JournalNameOf(name)));
@@ -286,7 +286,7 @@ TEST(InterruptedWriteTest, EveryNameOfTheFileFindsItsJournal) {
   ASSERT_EQ(symlink(k.name.c_str(), link.c_str()), 0);
   const Finished next = RunPiped({"--no-backup", link}, "");
   EXPECT_EQ(next.status, 0);
-  EXPECT_EQ(next.errors, "Finished an interrupted change to " + link + "\n");
+  EXPECT_EQ(next.errors, "Finished an interrupted change to " + link + "\r\n");
   EXPECT_EQ(ReadFileBytes(k.name), k.normal);
   EXPECT_FALSE(testing::FileExists(k.journal));
   EXPECT_FALSE(testing::FileExists(link + ".journal"));
@@ -343,9 +343,9 @@ TEST(InterruptedWriteTest, AFolderThatCannotBeSyncedIsAWarning) {
   EXPECT_EQ(done.status, 0);
   const std::string warning = "Warning: the folder " + dir.Path() +
                               " could not be synced: Invalid argument; the ";
-  EXPECT_EQ(done.errors, warning + "backup's name may not survive a power cut\n" +
-                             "Original saved as " + name + ".bak\n" + warning +
-                             "journal's name may not survive a power cut\n");
+  EXPECT_EQ(done.errors, warning + "backup's name may not survive a power cut\r\n" +
+                             "Original saved as " + name + ".bak\r\n" + warning +
+                             "journal's name may not survive a power cut\r\n");
   EXPECT_EQ(ReadFileBytes(name + ".bak"), DemoBytes("radio.910"));
   EXPECT_NE(ReadFileBytes(name), DemoBytes("radio.910"));
 }
@@ -362,7 +362,7 @@ TEST(InterruptedWriteTest, WhenEveryBackupNameIsTakenTheRunSaysSo) {
   const Finished refused = RunPiped({name}, "");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.errors, "Cannot save a backup of " + name + ": every name from " + name +
-                                ".bak to " + name + ".9999.bak is taken\n");
+                                ".bak to " + name + ".9999.bak is taken\r\n");
   EXPECT_EQ(ReadFileBytes(name), before);
   EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
 }

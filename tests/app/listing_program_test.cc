@@ -616,7 +616,7 @@ TEST_P(ListingAccessTest, FileAnotherRunHoldsIsRefused) {
   }
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(listed.output, "");
-  EXPECT_EQ(listed.errors, "File " + name + " is in use by another program\n");
+  EXPECT_EQ(listed.errors, "File " + name + " is in use by another program\r\n");
   EXPECT_EQ(ReadFileBytes(name), image);
 }
 
@@ -654,7 +654,7 @@ TEST_P(ListingAccessTest, FileIsLetGoBeforeTheOutputIsTaken) {
 
   const Finished batch = RunPiped({name}, "");
   EXPECT_EQ(batch.status, 0);
-  EXPECT_EQ(batch.errors, "Original saved as " + name + ".bak\n");
+  EXPECT_EQ(batch.errors, "Original saved as " + name + ".bak\r\n");
   EXPECT_NE(ReadFileBytes(name), image);
 
   const Finished listed = listing.End();

@@ -87,12 +87,12 @@ TEST(MatchingRunsTest, NothingRunsWhenNothingCanBeFound) {
     bool looked;
     std::string error_line;
   } cases[] = {
-      {"no match", "C:\\kpg\\rad*.910", {}, true, "No file matches C:\\kpg\\rad*.910\n"},
+      {"no match", "C:\\kpg\\rad*.910", {}, true, "No file matches C:\\kpg\\rad*.910\r\n"},
       {"a name that cannot be shown as it is",
        "rad\x1b*.910",
        {},
        true,
-       "No file matches rad\\x1b*.910\n"},
+       "No file matches rad\\x1b*.910\r\n"},
       {"a folder that cannot be read",
        "C:\\kpg\\rad*.910",
        {{"C:\\kpg\\radio.910"}, 5},
@@ -103,13 +103,13 @@ TEST(MatchingRunsTest, NothingRunsWhenNothingCanBeFound) {
        {{"C:\\kpg\\radio.910"}, 0},
        false,
        "Cannot use C:\\k*\\radio.910: * and ? are taken in the file's own name only, not in the "
-       "names of its folders\n"},
+       "names of its folders\r\n"},
       {"a wildcard in a folder's name and the file's",
        "old?/*.910",
        {{"old1/a.910"}, 0},
        false,
        "Cannot use old?/*.910: * and ? are taken in the file's own name only, not in the names "
-       "of its folders\n"},
+       "of its folders\r\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunOver(c.pattern, c.found, {}, "E\n");

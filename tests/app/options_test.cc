@@ -145,7 +145,7 @@ TEST(OptionsTest, UsageErrorsEndWithStatusTwoAndTouchNothing) {
     EXPECT_EQ(run.output, "") << arguments[0];
     // One line, naming the problem and where to read more.
     EXPECT_EQ(run.errors.rfind("rfretune: ", 0), 0u) << run.errors;
-    EXPECT_NE(run.errors.find("(see rfretune --help)\n"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("(see rfretune --help)\r\n"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     EXPECT_EQ(ReadFileBytes(name), demo);
     EXPECT_FALSE(testing::FileExists(name + ".bak"));

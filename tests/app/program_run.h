@@ -59,6 +59,9 @@ struct Launch {
   Stream in = Stream::kPipe;
   Stream out = Stream::kPipe;
   Stream err = Stream::kPipe;
+  // On Linux, the most descriptors the program may have open
+  // (RLIMIT_NOFILE); 0 leaves the test's own limit.
+  int max_open_files = 0;
 };
 
 // A running program whose piped input the test feeds as it goes.

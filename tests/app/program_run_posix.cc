@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,11 @@ PipedProgram::PipedProgram(const Launch& launch) {
     if (launch.err == Stream::kClosed) close(STDERR_FILENO);
     for (const std::string& setting : launch.environment) putenv(strdup(setting.c_str()));
     UsualSignals();
+    if (launch.max_open_files > 0) {
+      const rlim_t limit = static_cast<rlim_t>(launch.max_open_files);
+      const rlimit files{limit, limit};
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
     auto argv = Argv(arguments);
     execv(argv[0], argv.data());
     _exit(127);

@@ -39,7 +39,7 @@ TEST(ProgramTest, PipedNameAndMissingFile) {
   const std::string name = dir.Path() + "/gone.910";
   const Finished missing = RunPiped({name}, "");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.errors, "File " + name + " not found\n");
+  EXPECT_EQ(missing.errors, "File " + name + " not found\r\n");
   EXPECT_FALSE(FileExists(name));
 }
 

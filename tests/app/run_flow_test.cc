@@ -142,16 +142,16 @@ TEST(RunFlowTest, FileErrorsGoToStandardErrorWithTheNameAsGiven) {
     const std::string name = dir.Path() + "/Missing" + ending;
     const FlowRun run = RunWith({name}, "", false);
     EXPECT_EQ(run.status, 1) << ending;
-    EXPECT_EQ(run.errors, "File " + name + " not found\n") << ending;
+    EXPECT_EQ(run.errors, "File " + name + " not found\r\n") << ending;
     EXPECT_EQ(run.output.find("Complete"), std::string::npos) << ending;
     EXPECT_FALSE(FileExists(name)) << ending;
   }
   const FlowRun folder = RunWith({dir.Path() + "/.900"}, "", false);
-  EXPECT_EQ(folder.errors, "File " + dir.Path() + "/.900 not found\n");
+  EXPECT_EQ(folder.errors, "File " + dir.Path() + "/.900 not found\r\n");
   std::filesystem::create_directory(testing::FsPath(dir.Path() + "/sub.900"));
   const FlowRun is_folder = RunWith({dir.Path() + "/sub.900"}, "", false);
   EXPECT_EQ(is_folder.status, 1);
-  EXPECT_EQ(is_folder.errors, "Cannot open file " + dir.Path() + "/sub.900: Is a directory\n");
+  EXPECT_EQ(is_folder.errors, "Cannot open file " + dir.Path() + "/sub.900: Is a directory\r\n");
 }
 
 TEST(RunFlowTest, HelpAndVersionTouchNothing) {
@@ -204,7 +204,7 @@ TEST(RunFlowTest, ASlowBackupShowsItsProgressOnlyOnATerminal) {
     TerminalErrors errors(terminal);
     SlowDisk slow;
     ASSERT_EQ(RunFlow({name}, s.console, errors, slow), 0);
-    const std::string saved = "Original saved as " + name + ".bak\n";
+    const std::string saved = "Original saved as " + name + ".bak\r\n";
     if (!terminal) {
       EXPECT_EQ(errors.Text(), saved);
       continue;
@@ -213,7 +213,7 @@ TEST(RunFlowTest, ASlowBackupShowsItsProgressOnlyOnATerminal) {
     // before the next message.
     const std::string line = "\rSaving a backup of " + name + ": ";
     EXPECT_EQ(errors.Text().rfind(line, 0), 0u) << errors.Text();
-    const std::string end = line + "100%\n" + saved;
+    const std::string end = line + "100%\r\n" + saved;
     ASSERT_GE(errors.Text().size(), end.size());
     EXPECT_EQ(errors.Text().substr(errors.Text().size() - end.size()), end) << errors.Text();
     EXPECT_NE(errors.Text().find(line + "66%"), std::string::npos) << errors.Text();

@@ -28,7 +28,11 @@ void Answer(const std::string& text) {
 
 int main() {
   using namespace rfretune;
-  if (!PrepareStandardStreams()) return 1;
+  std::string failure;
+  if (!PrepareStandardStreams(failure)) {
+    WriteStartFailure(failure);
+    return 1;
+  }
   FdInput input(STDIN_FILENO);
   std::optional<RemoveOnEndingSignal> removal;
   std::optional<EndingSignalsHeld> held;

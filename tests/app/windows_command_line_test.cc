@@ -103,7 +103,7 @@ TEST(WildcardProgramTest, EachMatchingFileRunsInTurnWithTheNextAnswers) {
   }
   EXPECT_EQ(run.output.find("File 4 of"), std::string::npos);
   EXPECT_EQ(run.output.find(longer), std::string::npos);
-  EXPECT_NE(run.errors.find("File " + held + " is in use by another program\n"), std::string::npos)
+  EXPECT_NE(run.errors.find("File " + held + " is in use by another program\r\n"), std::string::npos)
       << run.errors;
 }
 
@@ -124,12 +124,12 @@ TEST(WildcardProgramTest, NothingRunsWhenNothingMatches) {
     std::string pattern;
     std::string error;
   } cases[] = {
-      {dir.Path() + "/nothing*.910", "No file matches " + dir.Path() + "/nothing*.910\n"},
-      {dir.Path() + "/radio.91?0", "No file matches " + dir.Path() + "/radio.91?0\n"},
-      {dir.Path() + "/no folder/*.910", "No file matches " + dir.Path() + "/no folder/*.910\n"},
+      {dir.Path() + "/nothing*.910", "No file matches " + dir.Path() + "/nothing*.910\r\n"},
+      {dir.Path() + "/radio.91?0", "No file matches " + dir.Path() + "/radio.91?0\r\n"},
+      {dir.Path() + "/no folder/*.910", "No file matches " + dir.Path() + "/no folder/*.910\r\n"},
       {dir.Path() + "/*/radio.910", "Cannot use " + dir.Path() +
                                         "/*/radio.910: * and ? are taken in the file's own name "
-                                        "only, not in the names of its folders\n"},
+                                        "only, not in the names of its folders\r\n"},
   };
   for (const auto& c : cases) {
     const Finished run = RunPiped({c.pattern}, kBatchAnswers);
@@ -169,7 +169,7 @@ TEST(WildcardProgramTest, OnLinuxAStarIsACharacterOfTheName) {
 
   const Finished missing = RunPiped({dir.Path() + "/nothing*.910"}, "");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.errors, "File " + dir.Path() + "/nothing*.910 not found\n");
+  EXPECT_EQ(missing.errors, "File " + dir.Path() + "/nothing*.910 not found\r\n");
 }
 #endif
 
