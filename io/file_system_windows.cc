@@ -23,17 +23,7 @@ FileHandle AsFile(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); 
 // The name for the system, or nothing for a name that is not UTF-8, which
 // would otherwise open whatever file its replacement characters name.
 bool WideName(const std::string& name, std::wstring& wide) {
-  if (name.empty()) {
-    wide.clear();
-    return true;
-  }
-  const int size = static_cast<int>(name.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
-  if (length == 0) return false;
-  wide.assign(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), length);
-  return true;
+  return WideFromStrictUtf8(name, wide);
 }
 
 // A reserved device name (CON, NUL.DAT, COM1.900, ...) resolves to the

@@ -36,20 +36,6 @@ bool ComesBefore(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.data(), length_a, b.data(), length_b, FALSE) == CSTR_LESS_THAN;
 }
 
-// The folder part for the system, or false for one that is not UTF-8,
-// which names no folder (as such a name names no file).
-bool WideFolder(const std::string& folder, std::wstring& wide) {
-  wide.clear();
-  if (folder.empty()) return true;
-  const int size = static_cast<int>(folder.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, folder.data(), size, nullptr, 0);
-  if (length == 0) return false;
-  wide.assign(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, folder.data(), size, wide.data(), length);
-  return true;
-}
-
 }  // namespace
 
 bool SameCharacterInFileNames(char32_t a, char32_t b) {
@@ -68,7 +54,9 @@ MatchingFiles FindMatchingFiles(const std::string& pattern) {
   const std::string folder = pattern.substr(0, last_part);
   const std::string wanted = pattern.substr(last_part);
   std::wstring listing;
-  if (!WideFolder(folder, listing)) return found;
+  // A folder part that is not UTF-8 names no folder, as such a name names
+  // no file.
+  if (!WideFromStrictUtf8(folder, listing)) return found;
   listing += L'*';
 
   WIN32_FIND_DATAW entry;

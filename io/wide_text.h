@@ -11,6 +11,9 @@ namespace rfretune {
 
 // A byte that is not UTF-8 becomes U+FFFD.
 std::wstring WideFromUtf8(std::string_view text);
+// False, and `wide` empty, for text that is not UTF-8: a name with a
+// replacement character in it would name some other file.
+bool WideFromStrictUtf8(std::string_view text, std::wstring& wide);
 // Half of a surrogate pair alone becomes U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 // wmain's arguments, in UTF-8.
