@@ -113,9 +113,9 @@ class CellConsole : public ConsoleBuffer {
         ADD_FAILURE() << "a wide character at the right edge: no case here puts one there";
       }
       // A wide character written over in part is gone as a whole.
-      if (Cell(here).empty()) Cell(here - 1) = " ";
+      if (Cell(here).empty()) Cell(here - 1).assign(1, ' ');
       const int after = here + cells;
-      if (after < width_ * height_ && Cell(after).empty()) Cell(after) = " ";
+      if (after < width_ * height_ && Cell(after).empty()) Cell(after).assign(1, ' ');
       Cell(here) = drawn;
       if (cells == 2) Cell(here + 1).clear();
       cursor_.column += cells;
