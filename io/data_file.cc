@@ -45,15 +45,16 @@ RangesHold Compare(const std::vector<JournalRange>& ranges,
   return holds;
 }
 
-// The runs of bytes that differ between `before` and `after` within
-// [begin, end), at offsets counted from `base`. A gap of unchanged bytes
-// shorter than a range's own offset and length (16 bytes, against twice
-// the gap) stays inside the run around it.
-std::vector<JournalRange> ChangedRuns(const std::vector<std::uint8_t>& before,
-                                      const std::vector<std::uint8_t>& after, std::size_t begin,
-                                      std::size_t end, std::int64_t base) {
+// Adds to the journal the runs of bytes that differ between `before` and
+// `after` within [begin, end), at offsets counted from `base`. A gap of
+// unchanged bytes shorter than a range's own offset and length (16 bytes,
+// against twice the gap) stays inside the run around it.
+void AddChangedRuns(JournalEncoder& journal, const std::vector<std::uint8_t>& before,
+                    const std::vector<std::uint8_t>& after, std::size_t begin, std::size_t end,
+                    std::int64_t base) {
   constexpr std::size_t kLongestGapKept = 7;
-  std::vector<JournalRange> runs;
+  // Runs are at least a byte long and kLongestGapKept + 1 bytes apart.
+  journal.Reserve(end - begin, (end - begin) / (kLongestGapKept + 2) + 1);
   std::size_t at = begin;
   while (at < end) {
     while (at < end && before[at] == after[at]) ++at;
@@ -64,13 +65,9 @@ std::vector<JournalRange> ChangedRuns(const std::vector<std::uint8_t>& before,
       if (before[at] != after[at]) last = at;
     }
     at = last + 1;
-    const auto from = static_cast<std::ptrdiff_t>(first);
-    const auto to = static_cast<std::ptrdiff_t>(at);
-    runs.push_back(JournalRange{base + from,
-                                std::vector<std::uint8_t>(before.begin() + from, before.begin() + to),
-                                std::vector<std::uint8_t>(after.begin() + from, after.begin() + to)});
+    journal.Add(base + static_cast<std::int64_t>(first), before.data() + first,
+                after.data() + first, at - first);
   }
-  return runs;
 }
 
 }  // namespace
@@ -186,10 +183,6 @@ std::optional<FileError> DataFile::FinishInterruptedChange(const Journal& journa
   return ReadWindow(0);
 }
 
-bool DataFile::Contains(std::int64_t offset, std::int64_t count) const {
-  return IsOpen() && offset >= 0 && count >= 0 && offset <= size_ && count <= size_ - offset;
-}
-
 std::optional<FileError> DataFile::ReadWindow(std::int64_t start) {
   const std::int64_t length = std::min(kWindowSize, size_ - start);
   window_.assign(static_cast<std::size_t>(length), 0);
@@ -292,10 +285,10 @@ std::optional<FileError> DataFile::WriteBack() {
 std::optional<FileError> DataFile::WriteThroughJournal() {
   const auto begin = static_cast<std::ptrdiff_t>(dirty_begin_);
   const auto end = static_cast<std::ptrdiff_t>(dirty_end_);
-  Journal journal{identity_.volume, identity_.number, identity_.size, backup_name_,
-                  ChangedRuns(original_, window_, dirty_begin_, dirty_end_, window_start_)};
+  JournalEncoder journal(identity_.volume, identity_.number, identity_.size, backup_name_);
+  AddChangedRuns(journal, original_, window_, dirty_begin_, dirty_end_, window_start_);
   std::string warning;
-  if (const int error = WriteJournal(calls_, journal_name_, journal, warning)) {
+  if (const int error = WriteJournal(calls_, journal_name_, journal.Finish(), warning)) {
     return FileError{FileErrorKind::kJournalNotCreated, Reason(error), journal_name_};
   }
   if (!warning.empty()) Notify("Warning: " + warning);

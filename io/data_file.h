@@ -118,7 +118,9 @@ class DataFile {
 
   std::int64_t Size() const { return size_; }
   // True when every byte of [offset, offset + count) lies inside the file.
-  bool Contains(std::int64_t offset, std::int64_t count = 1) const;
+  bool Contains(std::int64_t offset, std::int64_t count = 1) const {
+    return IsOpen() && offset >= 0 && count >= 0 && offset <= size_ && count <= size_ - offset;
+  }
 
   // The byte at the offset; 0 outside the file or when it is not open.
   // The window holds only bytes of the open file, so a byte in it costs a

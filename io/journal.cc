@@ -16,26 +16,51 @@ constexpr std::size_t kMagicSize = sizeof kMagic - 1;
 // byte of a window of the file, far less than this.
 constexpr std::int64_t kLargestJournal = 64 * 1024 * 1024;
 
-constexpr std::array<std::uint32_t, 256> Crc32Table() {
-  std::array<std::uint32_t, 256> table{};
+// CRC-32 (the polynomial of zip and PNG), four bytes a step: table k
+// gives the CRC of a byte followed by k zero bytes.
+constexpr std::array<std::array<std::uint32_t, 256>, 4> Crc32Tables() {
+  std::array<std::array<std::uint32_t, 256>, 4> tables{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    tables[0][n] = c;
   }
-  return table;
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    for (std::size_t k = 1; k < 4; ++k) {
+      tables[k][n] = tables[0][tables[k - 1][n] & 0xFF] ^ (tables[k - 1][n] >> 8);
+    }
+  }
+  return tables;
 }
 
 std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t count) {
-  static constexpr std::array<std::uint32_t, 256> kTable = Crc32Table();
+  static constexpr std::array<std::array<std::uint32_t, 256>, 4> kTables = Crc32Tables();
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t at = 0; at < count; ++at) crc = kTable[(crc ^ bytes[at]) & 0xFF] ^ (crc >> 8);
+  std::size_t at = 0;
+  for (; count - at >= 4; at += 4) {
+    crc ^= std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+           std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+    crc = kTables[3][crc & 0xFF] ^ kTables[2][(crc >> 8) & 0xFF] ^ kTables[1][(crc >> 16) & 0xFF] ^
+          kTables[0][crc >> 24];
+  }
+  for (; at < count; ++at) crc = kTables[0][(crc ^ bytes[at]) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
 // Numbers are stored little-endian, eight bytes each (four for the sum).
-void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes = 8) {
-  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+std::array<std::uint8_t, 8> Little(std::uint64_t value) {
+  std::array<std::uint8_t, 8> little;
+  for (std::size_t k = 0; k < little.size(); ++k) {
+    little[k] = static_cast<std::uint8_t>(value >> (8 * k));
+  }
+  return little;
+}
+
+void Put(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t bytes = 8) {
+  const std::array<std::uint8_t, 8> little = Little(value);
+  const std::size_t at = out.size();
+  out.resize(at + bytes);
+  for (std::size_t k = 0; k < bytes; ++k) out[at + k] = little[k];
 }
 
 class Reader {
@@ -64,22 +89,44 @@ class Reader {
 
 }  // namespace
 
+JournalEncoder::JournalEncoder(std::uint64_t volume, std::uint64_t number, std::int64_t size,
+                               const std::string& backup)
+    : out_(kMagic, kMagic + kMagicSize) {
+  Put(out_, volume);
+  Put(out_, number);
+  Put(out_, static_cast<std::uint64_t>(size));
+  Put(out_, backup.size());
+  out_.insert(out_.end(), backup.begin(), backup.end());
+  count_at_ = out_.size();
+  Put(out_, 0);
+}
+
+void JournalEncoder::Reserve(std::size_t bytes, std::size_t count) {
+  out_.reserve(out_.size() + 2 * bytes + 16 * count + 4);
+}
+
+void JournalEncoder::Add(std::int64_t offset, const std::uint8_t* before,
+                         const std::uint8_t* after, std::size_t length) {
+  Put(out_, static_cast<std::uint64_t>(offset));
+  Put(out_, length);
+  out_.insert(out_.end(), before, before + length);
+  out_.insert(out_.end(), after, after + length);
+  ++count_;
+}
+
+std::vector<std::uint8_t> JournalEncoder::Finish() {
+  const std::array<std::uint8_t, 8> count = Little(count_);
+  for (std::size_t k = 0; k < count.size(); ++k) out_[count_at_ + k] = count[k];
+  Put(out_, Crc32(out_.data(), out_.size()), 4);
+  return std::move(out_);
+}
+
 std::vector<std::uint8_t> EncodeJournal(const Journal& journal) {
-  std::vector<std::uint8_t> out(kMagic, kMagic + kMagicSize);
-  Put(out, journal.volume);
-  Put(out, journal.number);
-  Put(out, static_cast<std::uint64_t>(journal.size));
-  Put(out, journal.backup.size());
-  out.insert(out.end(), journal.backup.begin(), journal.backup.end());
-  Put(out, journal.ranges.size());
+  JournalEncoder encoder(journal.volume, journal.number, journal.size, journal.backup);
   for (const JournalRange& range : journal.ranges) {
-    Put(out, static_cast<std::uint64_t>(range.offset));
-    Put(out, range.before.size());
-    out.insert(out.end(), range.before.begin(), range.before.end());
-    out.insert(out.end(), range.after.begin(), range.after.end());
+    encoder.Add(range.offset, range.before.data(), range.after.data(), range.before.size());
   }
-  Put(out, Crc32(out.data(), out.size()), 4);
-  return out;
+  return encoder.Finish();
 }
 
 JournalState DecodeJournal(const std::vector<std::uint8_t>& bytes, Journal& journal) {
@@ -167,9 +214,8 @@ JournalFound FindJournal(FileCalls& calls, const std::string& journal_name, Jour
   return found;
 }
 
-int WriteJournal(FileCalls& calls, const std::string& journal_name, const Journal& journal,
-                 std::string& warning) {
-  const std::vector<std::uint8_t> bytes = EncodeJournal(journal);
+int WriteJournal(FileCalls& calls, const std::string& journal_name,
+                 const std::vector<std::uint8_t>& bytes, std::string& warning) {
   NewFile file(calls, PartialJournalNameOf(journal_name));
   if (const int error = file.Create()) return error;
   if (WriteFully(calls, file.Handle(), bytes.data(), bytes.size(), 0) !=

@@ -34,6 +34,27 @@ struct Journal {
   std::vector<JournalRange> ranges;
 };
 
+// Builds a journal's bytes range by range, for a writer that would rather
+// not hold its ranges as a Journal first.
+class JournalEncoder {
+ public:
+  JournalEncoder(std::uint64_t volume, std::uint64_t number, std::int64_t size,
+                 const std::string& backup);
+  // Makes room for ranges of up to `bytes` changed bytes in all, `count`
+  // ranges at most, so that adding them moves nothing.
+  void Reserve(std::size_t bytes, std::size_t count);
+  // `before` and `after` are `length` bytes each.
+  void Add(std::int64_t offset, const std::uint8_t* before, const std::uint8_t* after,
+           std::size_t length);
+  // The whole journal, its checksum last; the encoder is spent.
+  std::vector<std::uint8_t> Finish();
+
+ private:
+  std::vector<std::uint8_t> out_;
+  std::size_t count_at_ = 0;  // where the number of ranges goes
+  std::uint64_t count_ = 0;
+};
+
 std::vector<std::uint8_t> EncodeJournal(const Journal& journal);
 
 enum class JournalState {
@@ -53,11 +74,11 @@ enum class JournalFound { kNone, kJournal, kNotOurs, kDamaged, kUnreadable };
 JournalFound FindJournal(FileCalls& calls, const std::string& journal_name, Journal& journal,
                          int& error);
 
-// Writes the journal whole under its partial name, makes it durable, gives
+// Writes the journal's bytes whole under its partial name, makes it durable, gives
 // it its name and syncs its folder. 0 or the reason; a folder that cannot
 // be synced is no failure, but leaves a warning.
-int WriteJournal(FileCalls& calls, const std::string& journal_name, const Journal& journal,
-                 std::string& warning);
+int WriteJournal(FileCalls& calls, const std::string& journal_name,
+                 const std::vector<std::uint8_t>& journal, std::string& warning);
 
 }  // namespace rfretune
 

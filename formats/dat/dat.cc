@@ -26,19 +26,18 @@ std::optional<FileError> DatBatch(Console& console, DataFile& file,
   // records lie over the group count table, a write would otherwise lead the
   // walk to records the file never had.
   std::vector<std::int64_t> origins;
-  ForEachDatRecord(file, variant, [&](const DatRecord& record) {
-    if (record.inside) origins.push_back(record.origin);
+  ForEachDatRecordOrigin(file, variant, [&](int, int, std::int64_t origin) {
+    if (DatRecordInside(file, variant, origin)) origins.push_back(origin);
   });
   for (const std::int64_t origin : origins) {
     for (DatRole role : kDatRoles) {
       // Read when its turn comes: a record may share bytes with one before.
-      const DatRecord record = ReadDatRecord(file, variant, origin);
-      const DatFrequencyCode& code = record.Code(role);
-      const std::int64_t start = record.FrequencyField(role).offset;
+      const std::int64_t start = DatFrequencyOffset(origin, role);
       // Bytes that keep their value are not rewritten, so that a file with
       // nothing to move is not touched at all.
       if (const auto moved = ConvertDatFrequency(
-              variant, role, {code[kDatMhzLowFromStart], code[kDatMhzHighFromStart]})) {
+              variant, role,
+              {file.ReadByte(start + kDatMhzLowFromStart), file.ReadByte(start + kDatMhzHighFromStart)})) {
         file.WriteByte(start + kDatMhzLowFromStart, (*moved)[0]);
         file.WriteByte(start + kDatMhzHighFromStart, (*moved)[1]);
         change_count += 1;

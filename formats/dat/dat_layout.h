@@ -325,12 +325,19 @@ struct DatRecord {
   }
 };
 
+// True when every byte the program uses of the record lies inside the file.
+template <ByteSource Bytes>
+bool DatRecordInside(const Bytes& bytes, const DatVariantDescription& variant,
+                     std::int64_t origin) {
+  return bytes.Contains(DatRecordFirstByte(origin), DatRecordUsedSize(variant));
+}
+
 // The record whose origin is `origin`, wherever it lies.
 template <ByteSource Bytes>
 DatRecord ReadDatRecord(Bytes& bytes, const DatVariantDescription& variant, std::int64_t origin) {
   DatRecord record;
   record.origin = origin;
-  record.inside = bytes.Contains(DatRecordFirstByte(origin), DatRecordUsedSize(variant));
+  record.inside = DatRecordInside(bytes, variant, origin);
   record.has_attributes = variant.has_attributes;
   record.group_number = bytes.ReadByte(DatGroupNumberOffset(origin));
   for (DatRole role : kDatRoles) {
@@ -345,26 +352,48 @@ DatRecord ReadDatRecord(Bytes& bytes, const DatVariantDescription& variant, std:
   return record;
 }
 
-// Calls visit(record) for each of the group count's records of a present
-// system, in record order. The count is read once, before the first record.
+// Calls visit(index, origin) for each of the group count's records of a
+// present system, in record order, index from 0. The count is read once,
+// before the first record.
 template <ByteSource Bytes, typename Visit>
-void ForEachDatSystemRecord(Bytes& bytes, const DatVariantDescription& variant,
+void ForEachDatSystemOrigin(Bytes& bytes, const DatVariantDescription& variant,
                             const DatSystemEntry& entry, Visit&& visit) {
   if (!entry.Present()) return;
   const std::int64_t base = entry.Base();
   const std::int64_t count_offset = DatGroupCountOffset(variant, entry.number, base);
   const int count = bytes.Contains(count_offset) ? bytes.ReadByte(count_offset) : 0;
-  for (int j = 0; j < count; ++j) {
-    DatRecord record = ReadDatRecord(bytes, variant, DatRecordOrigin(base, j));
+  for (int j = 0; j < count; ++j) visit(j, DatRecordOrigin(base, j));
+}
+
+// Calls visit(record) for each record of a present system, in record order,
+// each read when its turn comes.
+template <ByteSource Bytes, typename Visit>
+void ForEachDatSystemRecord(Bytes& bytes, const DatVariantDescription& variant,
+                            const DatSystemEntry& entry, Visit&& visit) {
+  ForEachDatSystemOrigin(bytes, variant, entry, [&](int index, std::int64_t origin) {
+    DatRecord record = ReadDatRecord(bytes, variant, origin);
     record.system_number = entry.number;
-    record.index = j;
+    record.index = index;
     visit(record);
-  }
+  });
 }
 
 // The one walk of the file: each record of each present system, systems 1
-// to 32 in order. Each entry is read when its system's turn comes; a caller
-// that changes the file finds every record before it changes any.
+// to 32 in order, as visit(system_number, index, origin) for a caller that
+// reads the records itself. Each entry is read when its system's turn
+// comes; a caller that changes the file finds every record before it
+// changes any.
+template <ByteSource Bytes, typename Visit>
+void ForEachDatRecordOrigin(Bytes& bytes, const DatVariantDescription& variant, Visit&& visit) {
+  for (int system_number = 1; system_number <= kDatSystemCount; ++system_number) {
+    ForEachDatSystemOrigin(bytes, variant, ReadDatSystemEntry(bytes, system_number),
+                           [&](int index, std::int64_t origin) {
+                             visit(system_number, index, origin);
+                           });
+  }
+}
+
+// The same walk, each record read when its turn comes.
 template <ByteSource Bytes, typename Visit>
 void ForEachDatRecord(Bytes& bytes, const DatVariantDescription& variant, Visit&& visit) {
   for (int system_number = 1; system_number <= kDatSystemCount; ++system_number) {

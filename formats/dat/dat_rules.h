@@ -94,9 +94,25 @@ using DatMhzBytes = std::array<std::uint8_t, 2>;
 
 // The bytes after the variant's rules for the role, each rule applied to
 // what the rules before it left; nothing when they leave the bytes as they
-// were.
-std::optional<DatMhzBytes> ConvertDatFrequency(const DatVariantDescription& variant, DatRole role,
-                                               const DatMhzBytes& bytes);
+// were. Inline: the batch calls it for every frequency of the file.
+inline std::optional<DatMhzBytes> ConvertDatFrequency(const DatVariantDescription& variant,
+                                                      DatRole role, const DatMhzBytes& bytes) {
+  std::span<const DatMoveRule> rules;
+  for (const DatVariantRules& entry : kDatVariantRules) {
+    if (entry.variant == &variant) rules = entry.rules;
+  }
+  std::uint8_t low = bytes[0];
+  std::uint8_t high = bytes[1];
+  for (const DatMoveRule& rule : rules) {
+    if (high != rule.high || low < rule.low_first || low > rule.low_last) continue;
+    if (!(role == DatRole::kReceive ? rule.receive : rule.transmit)) continue;
+    low = static_cast<std::uint8_t>((low + rule.low_shift) & 0xFF);
+    high = rule.new_high;
+  }
+  const DatMhzBytes moved{low, high};
+  if (moved == bytes) return std::nullopt;
+  return moved;
+}
 
 }  // namespace rfretune
 

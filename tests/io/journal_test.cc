@@ -39,6 +39,32 @@ TEST(JournalTest, ReadsBackWhatWasWritten) {
   }
 }
 
+// A journal left by a killed run of an earlier build must still be read:
+// the layout is fixed, numbers little-endian, the sum the CRC-32 of zip
+// over everything before it (reckoned apart, by another implementation).
+TEST(JournalTest, BytesKeepTheirLayout) {
+  std::vector<std::uint8_t> expected;
+  const auto text = [&](const std::string& t) { expected.insert(expected.end(), t.begin(), t.end()); };
+  const auto number = [&](std::uint64_t value) {
+    for (int k = 0; k < 8; ++k) expected.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+  };
+  text("rfretune journal 1\n");
+  number(0x0102030405060708u);
+  number(0x1112131415161718u);
+  number(4096);
+  number(17);
+  text("dir/radio.910.bak");
+  number(2);
+  number(279);
+  number(3);
+  expected.insert(expected.end(), {0x53, 0x9a, 0x00, 0xd3, 0x97, 0x00});
+  number(600);
+  number(1);
+  expected.insert(expected.end(), {0x12, 0x10});
+  expected.insert(expected.end(), {0xab, 0xb8, 0x06, 0x73});
+  EXPECT_EQ(EncodeJournal(TwoRanges()), expected);
+}
+
 TEST(JournalTest, EveryFlippedBitAndEveryCutIsSeen) {
   const std::vector<std::uint8_t> bytes = EncodeJournal(TwoRanges());
   const std::size_t magic = std::string("rfretune journal 1\n").size();
