@@ -1,6 +1,7 @@
 #include "io/data_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "io/durable_file.h"
 #include "io/file_system.h"
@@ -57,6 +58,8 @@ void AddChangedRuns(JournalEncoder& journal, const std::vector<std::uint8_t>& be
   journal.Reserve(end - begin, (end - begin) / (kLongestGapKept + 2) + 1);
   std::size_t at = begin;
   while (at < end) {
+    // Unchanged stretches, eight bytes a step first.
+    while (end - at >= 8 && std::memcmp(before.data() + at, after.data() + at, 8) == 0) at += 8;
     while (at < end && before[at] == after[at]) ++at;
     if (at == end) break;
     const std::size_t first = at;

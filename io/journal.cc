@@ -107,10 +107,15 @@ void JournalEncoder::Reserve(std::size_t bytes, std::size_t count) {
 
 void JournalEncoder::Add(std::int64_t offset, const std::uint8_t* before,
                          const std::uint8_t* after, std::size_t length) {
-  Put(out_, static_cast<std::uint64_t>(offset));
-  Put(out_, length);
-  out_.insert(out_.end(), before, before + length);
-  out_.insert(out_.end(), after, after + length);
+  const std::size_t at = out_.size();
+  out_.resize(at + 16 + 2 * length);
+  std::uint8_t* const put = out_.data() + at;
+  const std::array<std::uint8_t, 8> where = Little(static_cast<std::uint64_t>(offset));
+  const std::array<std::uint8_t, 8> count = Little(length);
+  std::memcpy(put, where.data(), 8);
+  std::memcpy(put + 8, count.data(), 8);
+  std::memcpy(put + 16, before, length);
+  std::memcpy(put + 16 + length, after, length);
   ++count_;
 }
 
