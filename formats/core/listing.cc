@@ -1,4 +1,5 @@
 #include "formats/core/listing.h"
+#include "formats/core/stored_numbers.h"
 
 #include <map>
 #include <set>
@@ -238,20 +239,16 @@ FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes
   switch (coding.kind) {
     case FieldCoding::Kind::kCode: {
       const std::int64_t code =
-          reading.bytes.size() >= 2 ? reading.bytes[0] | reading.bytes[1] << 8 : 0;
+          reading.bytes.size() >= 2 ? JoinLe16(reading.bytes[0], reading.bytes[1]) : 0;
       reading.code = code;
       reading.hertz = kBandLowHertz + (code - coding.code_at_902_mhz) * kCodeStepHertz;
       reading.derived = coding.derived;
       break;
     }
     case FieldCoding::Kind::kPackedDecimal: {
-      std::int64_t units = 0;
-      bool valid = true;
-      for (auto byte = reading.bytes.rbegin(); byte != reading.bytes.rend(); ++byte) {
-        valid = valid && (*byte >> 4) <= 9 && (*byte & 0xF) <= 9;
-        units = units * 100 + (*byte >> 4) * 10 + (*byte & 0xF);
+      if (const std::optional<std::int64_t> units = ReadPackedDecimal(reading.bytes)) {
+        reading.hertz = *units * coding.hertz_per_unit;
       }
-      if (valid) reading.hertz = units * coding.hertz_per_unit;
       reading.decimals = 0;
       for (std::int64_t unit = coding.hertz_per_unit; unit < kHertzPerMhz; unit *= 10) {
         ++reading.decimals;

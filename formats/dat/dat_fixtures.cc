@@ -1,4 +1,5 @@
 #include "formats/dat/dat_fixtures.h"
+#include "formats/core/stored_numbers.h"
 
 #include <string>
 #include <utility>
@@ -26,8 +27,8 @@ DatImage::DatImage(const DatVariantDescription& variant, std::int64_t size) : va
 DatImage& DatImage::AddSystem(int system_number, std::int64_t base,
                               const std::vector<DatRecordSpec>& records, bool trunked) {
   const std::int64_t value = base - kDatSystemBaseBias;
-  SetEntry(system_number, static_cast<std::uint8_t>(value & 0xFF),
-           static_cast<std::uint8_t>((value >> 8) & 0xFF));
+  const Le16Bytes entry = SplitLe16(value);
+  SetEntry(system_number, entry[0], entry[1]);
   SetByte(DatGroupCountOffset(variant_, system_number, base),
           static_cast<std::uint8_t>(records.size()));
   SetByte(DatTrunkMarkerOffset(variant_, system_number, base),

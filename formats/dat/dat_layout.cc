@@ -23,14 +23,7 @@ std::string DatFrequencyText(const DatFrequencyCode& code) {
 
 DatFrequencyCode DatEncodeFrequency(const DatVariantDescription& variant,
                                     std::int64_t hundred_hertz) {
-  std::int64_t digits = hundred_hertz * 100 / variant.hertz_per_code_unit;
-  DatFrequencyCode code{};
-  for (std::uint8_t& byte : code) {
-    const std::int64_t pair = digits % 100;
-    byte = static_cast<std::uint8_t>(16 * (pair / 10) + pair % 10);
-    digits /= 100;
-  }
-  return code;
+  return PackDecimal<kDatFrequencySize>(hundred_hertz * 100 / variant.hertz_per_code_unit);
 }
 
 }  // namespace rfretune

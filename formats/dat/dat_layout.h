@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "formats/core/byte_source.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 
@@ -171,7 +172,7 @@ constexpr std::int64_t DatSystemEntryOffset(int system_number) {
 
 // The base P of a present system from its entry's two bytes.
 constexpr std::int64_t DatSystemBase(std::uint8_t low, std::uint8_t high) {
-  return 256 * std::int64_t{high} + low + kDatSystemBaseBias;
+  return JoinLe16(low, high) + kDatSystemBaseBias;
 }
 
 constexpr std::int64_t DatSystemByteOffset(DatSystemByte where, int system_number,

@@ -6,6 +6,7 @@
 #include "formats/kpg16d/kpg16d_layout.h"
 #include "formats/kpg16d/kpg16d_rules.h"
 #include "io/data_file.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 namespace {
@@ -21,9 +22,8 @@ void ConvertTk431Blocks(DataFile& file) {
     if (slot.Writable()) slots.push_back(slot);
   });
   for (const Kpg16dSlot& slot : slots) {
-    const std::optional<Tk431SlotBytes> converted =
-        ConvertTk431Slot({static_cast<std::uint8_t>(slot.code & 0xFF),
-                          static_cast<std::uint8_t>(slot.code >> 8), slot.flags});
+    const Le16Bytes code = SplitLe16(slot.code);
+    const std::optional<Tk431SlotBytes> converted = ConvertTk431Slot({code[0], code[1], slot.flags});
     if (!converted) continue;
     const auto [low, high, flags] = *converted;
     file.WriteByte(slot.code_offset, low);

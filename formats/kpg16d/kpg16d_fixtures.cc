@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "formats/kpg16d/kpg16d_layout.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 
@@ -16,14 +17,13 @@ Kpg16dImage::Kpg16dImage(std::uint16_t code, std::uint8_t flags, std::uint16_t f
   image_ = ByteImage(std::move(bytes));
   for (int block = 0; block < kKpg16dBlockCount; ++block) SetMarker(block, Kpg16dBlock::kInUse);
   ForEachKpg16dSlot(image_, [&](const Kpg16dSlot& slot) {
-    image_.WriteByte(slot.code_offset, code & 0xFF);
-    image_.WriteByte(slot.code_offset + 1, code >> 8);
+    WriteLe16(image_, slot.code_offset, code);
     image_.WriteByte(slot.flags_offset, flags);
   });
 }
 
 std::uint8_t Kpg16dImage::FillerAt(std::int64_t offset) const {
-  return static_cast<std::uint8_t>(offset % 2 == 0 ? filler_ & 0xFF : filler_ >> 8);
+  return SplitLe16(filler_)[offset % 2 == 0 ? 0 : 1];
 }
 
 Kpg16dImage& Kpg16dImage::SetMarker(int block, std::uint8_t marker) {
@@ -39,8 +39,7 @@ Kpg16dImage& Kpg16dImage::SetMarker(int block, std::uint8_t marker) {
 Kpg16dImage& Kpg16dImage::SetSlot(int block, int slot, std::uint16_t code, std::uint8_t flags) {
   ForEachKpg16dSlot(image_, [&](const Kpg16dSlot& found) {
     if (found.block != block || found.slot != slot) return;
-    image_.WriteByte(found.code_offset, code & 0xFF);
-    image_.WriteByte(found.code_offset + 1, code >> 8);
+    WriteLe16(image_, found.code_offset, code);
     image_.WriteByte(found.flags_offset, flags);
   });
   return *this;

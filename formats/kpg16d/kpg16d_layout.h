@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "formats/core/byte_source.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 
@@ -105,8 +106,7 @@ void ForEachKpg16dSlot(Bytes& bytes, Visit&& visit) {
       slot.marker_offset = marker;
       slot.in_use = in_use;
       slot.code_offset = base + Kpg16dBlock::FrequencyCode(number);
-      slot.code = static_cast<std::uint16_t>(bytes.ReadByte(slot.code_offset) |
-                                             bytes.ReadByte(slot.code_offset + 1) << 8);
+      slot.code = static_cast<std::uint16_t>(ReadLe16(bytes, slot.code_offset));
       slot.flags_offset = base + Kpg16dBlock::SlotFlags(number);
       slot.flags = bytes.ReadByte(slot.flags_offset);
       slot.in_file = bytes.Contains(slot.code_offset, Kpg16dBlock::kFrequencyCodeWidth) &&

@@ -1,4 +1,5 @@
 #include "formats/kpg16d/kpg16d_rules.h"
+#include "formats/core/stored_numbers.h"
 
 #include <initializer_list>
 #include <iterator>
@@ -69,14 +70,15 @@ static_assert(ShiftedCodesLeaveEveryRange());
 
 std::optional<Tk431SlotBytes> ConvertTk431Slot(const Tk431SlotBytes& bytes) {
   const auto [low, high, flags] = bytes;
-  const int code = low + 256 * high;
+  const int code = JoinLe16(low, high);
   for (const Tk431Range& range : kTk431Ranges) {
     if (code < range.first_code || code > range.last_code) continue;
     const bool alternative = (flags & kAlternativeFlags) == kAlternativeFlags;
     const int shifted = code - (alternative ? range.alternative : range.normal).Net();
+    const Le16Bytes moved = SplitLe16(shifted);
     return Tk431SlotBytes{
-        static_cast<std::uint8_t>(shifted & 0xFF),
-        static_cast<std::uint8_t>(shifted >> 8),
+        moved[0],
+        moved[1],
         static_cast<std::uint8_t>(alternative ? flags & ~kClearedFlag : flags),
     };
   }

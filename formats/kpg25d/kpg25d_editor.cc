@@ -75,8 +75,8 @@ class Kpg25dEditor : public SpoteditFrame {
     const Kpg25dRecord record = ReadKpg25dRecord(file(), offset);
     const std::uint16_t code = Kpg25dCodeFromHundredHertz(hundred_hertz);
     WriteKpg25dRecord(file(), offset,
-                      {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8),
-                       static_cast<std::uint8_t>(record.flags & ~kKpg25dTalkAroundOff)});
+                      Kpg25dRecordBytesOf(code, static_cast<std::uint8_t>(
+                                                    record.flags & ~kKpg25dTalkAroundOff)));
   }
 
   Kpg25dSystemEntry system_;

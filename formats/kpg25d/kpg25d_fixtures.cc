@@ -24,9 +24,10 @@ Kpg25dImage::Kpg25dImage(std::size_t size) : image_(Filler(size)) {
 Kpg25dImage& Kpg25dImage::AddSystem(int slot, std::int64_t records_offset,
                                     const std::vector<Kpg25dRecordSpec>& records) {
   const std::int64_t pointer = records_offset + kKpg25dPointerBase;
+  const Le16Bytes pointer_bytes = SplitLe16(pointer);
   const Kpg25dSystemEntry entry{.slot = slot,
-                                .pointer_low = static_cast<std::uint8_t>(pointer & 0xFF),
-                                .pointer_high = static_cast<std::uint8_t>((pointer >> 8) & 0xFF),
+                                .pointer_low = pointer_bytes[0],
+                                .pointer_high = pointer_bytes[1],
                                 .group_count = static_cast<std::uint8_t>(records.size())};
   SetPointerBytes(slot, entry.pointer_low, entry.pointer_high);
   SetGroupCount(slot, entry.group_count);
@@ -51,9 +52,7 @@ Kpg25dImage& Kpg25dImage::SetRecord(std::int64_t offset, const Kpg25dRecordSpec&
 }
 
 Kpg25dImage& Kpg25dImage::SetCode(std::int64_t offset, std::uint16_t code, std::uint8_t flags) {
-  WriteKpg25dRecord(
-      image_, offset,
-      {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8), flags});
+  WriteKpg25dRecord(image_, offset, Kpg25dRecordBytesOf(code, flags));
   return *this;
 }
 

@@ -23,6 +23,7 @@
 
 #include "formats/core/byte_source.h"
 #include "formats/core/frequency_reply.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 
@@ -132,6 +133,11 @@ struct Kpg25dField {
 // code high byte, flags.
 using Kpg25dRecordBytes = std::array<std::uint8_t, 3>;
 
+constexpr Kpg25dRecordBytes Kpg25dRecordBytesOf(std::int64_t code, std::uint8_t flags) {
+  const Le16Bytes split = SplitLe16(code);
+  return {split[0], split[1], flags};
+}
+
 // One group record as the file holds it.
 struct Kpg25dRecord {
   int slot = 0;   // system number minus 1
@@ -148,7 +154,7 @@ struct Kpg25dRecord {
   Kpg25dField CodeField() const { return {offset + kKpg25dCodeLowField, kKpg25dCodeWidth}; }
   Kpg25dField FlagsField() const { return {offset + kKpg25dFlagsField, kKpg25dFlagsWidth}; }
   Kpg25dRecordBytes Bytes() const {
-    return {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8), flags};
+    return Kpg25dRecordBytesOf(code, flags);
   }
   float Mhz() const { return Kpg25dDecodeFrequency(code); }
 };
@@ -164,7 +170,7 @@ struct Kpg25dSystemEntry {
   bool Present() const {
     return pointer_low != kKpg25dEmptyPointerByte && pointer_high != kKpg25dEmptyPointerByte;
   }
-  int Pointer() const { return 256 * pointer_high + pointer_low; }
+  int Pointer() const { return JoinLe16(pointer_low, pointer_high); }
   // A pointer below the base would place the records before the file.
   bool HasRecords() const { return Present() && Pointer() >= kKpg25dPointerBase; }
 };
@@ -186,8 +192,7 @@ Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, std::int64_t offset) {
   record.offset = offset;
   record.inside = bytes.Contains(offset, kKpg25dRecordUsedSpan);
   record.group_number = bytes.ReadByte(offset + kKpg25dGroupNumberField);
-  record.code = static_cast<std::uint16_t>(bytes.ReadByte(offset + kKpg25dCodeLowField) +
-                                           256 * bytes.ReadByte(offset + kKpg25dCodeHighField));
+  record.code = static_cast<std::uint16_t>(ReadLe16(bytes, offset + kKpg25dCodeLowField));
   record.flags = bytes.ReadByte(offset + kKpg25dFlagsField);
   return record;
 }
@@ -206,7 +211,7 @@ Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, const Kpg25dSystemEntry& entry, int 
 template <ByteSource Bytes>
 bool Kpg25dSystemIsTrunked(Bytes& bytes, const Kpg25dSystemEntry& entry) {
   return entry.Pointer() >= kKpg25dPointerBase &&
-         (ReadKpg25dRecord(bytes, entry, 0).code >> 8) == kKpg25dTrunkedCodeHigh;
+         SplitLe16(ReadKpg25dRecord(bytes, entry, 0).code)[1] == kKpg25dTrunkedCodeHigh;
 }
 
 // Writes exactly three bytes, in this order: code low, code high, flags.

@@ -80,11 +80,10 @@ const typename Table::value_type* FindShift(const Table& table, int code) {
 }
 
 Kpg25dRecordBytes Moved(int code, int flags) {
-  return {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>((code >> 8) & 0xFF),
-          static_cast<std::uint8_t>(flags)};
+  return Kpg25dRecordBytesOf(code, static_cast<std::uint8_t>(flags));
 }
 
-int CodeOf(const Kpg25dRecordBytes& bytes) { return bytes[0] + 256 * bytes[1]; }
+int CodeOf(const Kpg25dRecordBytes& bytes) { return JoinLe16(bytes[0], bytes[1]); }
 
 }  // namespace
 

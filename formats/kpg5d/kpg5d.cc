@@ -8,6 +8,7 @@
 #include "formats/kpg5d/kpg5d_layout.h"
 #include "formats/kpg5d/kpg5d_rules.h"
 #include "io/data_file.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 namespace {
@@ -29,8 +30,7 @@ HandlerResult ConvertKpg5dFile(HandlerContext& context, Kpg5dModel model) {
     if (code.in_file) codes.push_back(code);
   });
   for (const Kpg5dCode& code : codes) {
-    const std::optional<Kpg5dCodeBytes> converted = ConvertKpg5dCode(
-        {static_cast<std::uint8_t>(code.code & 0xFF), static_cast<std::uint8_t>(code.code >> 8)});
+    const std::optional<Kpg5dCodeBytes> converted = ConvertKpg5dCode(SplitLe16(code.code));
     if (!converted) continue;
     file.WriteByte(code.offset, (*converted)[0]);
     file.WriteByte(code.offset + 1, (*converted)[1]);

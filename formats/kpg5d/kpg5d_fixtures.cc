@@ -1,4 +1,5 @@
 #include "formats/kpg5d/kpg5d_fixtures.h"
+#include "formats/core/stored_numbers.h"
 
 #include <cstddef>
 #include <iterator>
@@ -15,20 +16,18 @@ Kpg5dImage::Kpg5dImage(const Kpg5dLayout& layout, std::uint16_t code, std::uint1
   }
   image_ = ByteImage(std::move(bytes));
   ForEachKpg5dCode(image_, layout_, [&](const Kpg5dCode& found) {
-    image_.WriteByte(found.offset, code & 0xFF);
-    image_.WriteByte(found.offset + 1, code >> 8);
+    WriteLe16(image_, found.offset, code);
   });
 }
 
 std::uint8_t Kpg5dImage::FillerAt(std::int64_t offset) const {
-  return static_cast<std::uint8_t>(offset % 2 == 0 ? filler_ & 0xFF : filler_ >> 8);
+  return SplitLe16(filler_)[offset % 2 == 0 ? 0 : 1];
 }
 
 Kpg5dImage& Kpg5dImage::SetCode(int record, int index, std::uint16_t code) {
   ForEachKpg5dCode(image_, layout_, [&](const Kpg5dCode& found) {
     if (found.record != record || found.index != index) return;
-    image_.WriteByte(found.offset, code & 0xFF);
-    image_.WriteByte(found.offset + 1, code >> 8);
+    WriteLe16(image_, found.offset, code);
   });
   return *this;
 }

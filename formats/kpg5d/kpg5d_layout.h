@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "formats/core/byte_source.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 
@@ -82,8 +83,7 @@ void ForEachKpg5dCode(Bytes& bytes, const Kpg5dLayout& layout, Visit&& visit) {
       code.record = record;
       code.index = index;
       code.offset = Kpg5dCodeOffset(layout, record, index);
-      code.code = static_cast<std::uint16_t>(bytes.ReadByte(code.offset) |
-                                             bytes.ReadByte(code.offset + 1) << 8);
+      code.code = static_cast<std::uint16_t>(ReadLe16(bytes, code.offset));
       code.in_file = bytes.Contains(code.offset, kKpg5dFrequencyCodeWidth);
       visit(static_cast<const Kpg5dCode&>(code));
     }

@@ -1,4 +1,5 @@
 #include "formats/kpg5d/kpg5d_rules.h"
+#include "formats/core/stored_numbers.h"
 
 #include <iterator>
 
@@ -46,12 +47,11 @@ static_assert(kKpg5dRanges[0].first_code + kKpg5dRanges[0].Net() == kKpg5dCodeAt
 }  // namespace
 
 std::optional<Kpg5dCodeBytes> ConvertKpg5dCode(const Kpg5dCodeBytes& bytes) {
-  const int value = bytes[0] + 256 * bytes[1];
+  const int value = JoinLe16(bytes);
   for (const Kpg5dRange& range : kKpg5dRanges) {
     if (value < range.first_code || value > range.last_code) continue;
     const int shifted = value + range.Net();
-    return Kpg5dCodeBytes{static_cast<std::uint8_t>(shifted & 0xFF),
-                          static_cast<std::uint8_t>(shifted >> 8)};
+    return SplitLe16(shifted);
   }
   return std::nullopt;
 }
