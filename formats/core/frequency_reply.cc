@@ -9,7 +9,7 @@ namespace rfretune {
 FrequencyReply JudgeFrequencyReply(std::string_view reply) {
   const auto mhz = static_cast<float>(NumericValue(reply));
   if (mhz == 0) return {FrequencyVerdict::kBack};
-  if (mhz < 902 || mhz > 928) return {FrequencyVerdict::kOutOfRange};
+  if (mhz < kBandLowMhz || mhz > kBandHighMhz) return {FrequencyVerdict::kOutOfRange};
   const std::optional<std::int64_t> exact = ExactScaledDecimal(reply, 4);
   if (!exact || *exact % kRasterHundredHertz != 0) return {FrequencyVerdict::kOffRaster};
   // The nearest raster steps outside the band lie a whole step away, far

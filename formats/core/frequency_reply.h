@@ -6,18 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/core/band.h"
+
 namespace rfretune {
 
 inline constexpr std::string_view kFrequencyOutOfRange = "Invalid Freq. out of range. ";
 // The misspelling is the editors' own, kept as users have always seen it.
 inline constexpr std::string_view kFrequencyOffRaster = "Invailid Freq. Not a 12.5kc step. ";
-
-// Hundreds of hertz: the finest step any of the files stores, four
-// decimals of a megahertz.
-inline constexpr std::int64_t kHundredHertzPerMhz = 10000;
-inline constexpr std::int64_t kRasterHundredHertz = 125;  // 12.5 kHz
-inline constexpr std::int64_t kBandLowHundredHertz = 902 * kHundredHertzPerMhz;
-inline constexpr std::int64_t kBandHighHundredHertz = 928 * kHundredHertzPerMhz;
 
 enum class FrequencyVerdict {
   kBack,        // numeric value 0: empty, 0, or no number at all

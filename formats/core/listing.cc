@@ -1,17 +1,15 @@
 #include "formats/core/listing.h"
-#include "formats/core/stored_numbers.h"
 
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "formats/core/band.h"
+#include "formats/core/stored_numbers.h"
+
 namespace rfretune {
 namespace {
 
-constexpr std::int64_t kHertzPerMhz = 1000000;
-constexpr std::int64_t kBandLowHertz = 902 * kHertzPerMhz;
-constexpr std::int64_t kBandHighHertz = 928 * kHertzPerMhz;
-constexpr std::int64_t kCodeStepHertz = 12500;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kOutsideBand = " (outside 902-928 MHz)";
 constexpr std::string_view kFieldOutsideTheFile = "outside the file";
@@ -241,7 +239,7 @@ FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes
       const std::int64_t code =
           reading.bytes.size() >= 2 ? JoinLe16(reading.bytes[0], reading.bytes[1]) : 0;
       reading.code = code;
-      reading.hertz = kBandLowHertz + (code - coding.code_at_902_mhz) * kCodeStepHertz;
+      reading.hertz = kBandLowHertz + (code - coding.code_at_902_mhz) * kRasterHertz;
       reading.derived = coding.derived;
       break;
     }

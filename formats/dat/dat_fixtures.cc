@@ -1,8 +1,9 @@
 #include "formats/dat/dat_fixtures.h"
-#include "formats/core/stored_numbers.h"
 
 #include <string>
 #include <utility>
+
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 namespace {

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "formats/core/stored_numbers.h"
 #include "formats/kpg16d/kpg16d_layout.h"
 #include "formats/kpg16d/kpg16d_rules.h"
 #include "io/data_file.h"
-#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 namespace {

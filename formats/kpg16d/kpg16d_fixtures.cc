@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "formats/kpg16d/kpg16d_layout.h"
 #include "formats/core/stored_numbers.h"
+#include "formats/kpg16d/kpg16d_layout.h"
 
 namespace rfretune {
 

@@ -83,10 +83,10 @@ struct Kpg16dSlot {
   // that the end of the file cuts through or lies past is still visited,
   // with its missing bytes read as 0, so that it can be named; nothing
   // writes it.
-  bool in_file = false;
+  bool inside = false;
 
   // The slots a batch converts: in an in-use block and wholly in the file.
-  bool Writable() const { return in_use && in_file; }
+  bool Writable() const { return in_use && inside; }
 };
 
 // The one walk over a file's slots: every slot of every block, blocks 0 to
@@ -109,7 +109,7 @@ void ForEachKpg16dSlot(Bytes& bytes, Visit&& visit) {
       slot.code = static_cast<std::uint16_t>(ReadLe16(bytes, slot.code_offset));
       slot.flags_offset = base + Kpg16dBlock::SlotFlags(number);
       slot.flags = bytes.ReadByte(slot.flags_offset);
-      slot.in_file = bytes.Contains(slot.code_offset, Kpg16dBlock::kFrequencyCodeWidth) &&
+      slot.inside = bytes.Contains(slot.code_offset, Kpg16dBlock::kFrequencyCodeWidth) &&
                      bytes.Contains(slot.flags_offset, Kpg16dBlock::kSlotFlagsWidth);
       visit(static_cast<const Kpg16dSlot&>(slot));
     }

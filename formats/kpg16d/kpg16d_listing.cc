@@ -9,7 +9,7 @@ namespace rfretune {
 
 std::optional<FileListing> ListTk431File(const ByteImage& bytes) {
   FileListing listing{"KPG16D file of a TK-431", {}};
-  const FieldCoding code{FieldCoding::Kind::kCode, kTk431CodeAt902Mhz, /*derived=*/true, 0};
+  const FieldCoding code{FieldCoding::Kind::kCode, kKpg16dCodeAt902Mhz, /*derived=*/true, 0};
   ForEachKpg16dSlot(bytes, [&](const Kpg16dSlot& slot) {
     const std::string block = "block " + std::to_string(slot.block + 1);
     if (!slot.in_use) {
@@ -21,7 +21,7 @@ std::optional<FileListing> ListTk431File(const ByteImage& bytes) {
       return;
     }
     listing.records.push_back({block + " slot " + std::to_string(slot.slot),
-                               slot.in_file ? "" : std::string(kPartlyOutsideTheFile),
+                               slot.inside ? "" : std::string(kPartlyOutsideTheFile),
                                {{FieldKind::kFrequency, slot.code_offset,
                                  static_cast<int>(Kpg16dBlock::kFrequencyCodeWidth), code},
                                 {FieldKind::kFlags,

@@ -1,8 +1,10 @@
 #include "formats/kpg16d/kpg16d_rules.h"
-#include "formats/core/stored_numbers.h"
 
 #include <initializer_list>
 #include <iterator>
+
+#include "formats/core/band.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 namespace {
@@ -36,8 +38,8 @@ constexpr Tk431Range kTk431Ranges[] = {
 };
 
 // Read as frequencies, the ranges run from 935.0125 to 939.9875 MHz.
-static_assert(kTk431Ranges[0].first_code == kTk431CodeAt902Mhz + 33 * 80 + 1);
-static_assert(kTk431Ranges[2].last_code == kTk431CodeAt902Mhz + 38 * 80 - 1);
+static_assert(kTk431Ranges[0].first_code == kKpg16dCodeAt902Mhz + 33 * kRasterStepsPerMhz + 1);
+static_assert(kTk431Ranges[2].last_code == kKpg16dCodeAt902Mhz + 38 * kRasterStepsPerMhz - 1);
 
 constexpr std::uint8_t kAlternativeFlags = 0x12;
 constexpr std::uint8_t kClearedFlag = 0x02;

@@ -7,7 +7,7 @@ namespace rfretune {
 float Kpg25dDecodeFrequency(int code) {
   constexpr double kBandLowMhz =
       static_cast<double>(kBandLowHundredHertz) / static_cast<double>(kHundredHertzPerMhz);
-  return static_cast<float>((code - kKpg25dCode902Mhz) / static_cast<double>(kKpg25dCodesPerMhz) +
+  return static_cast<float>((code - kKpg25dCodeAt902Mhz) / static_cast<double>(kKpg25dCodesPerMhz) +
                             kBandLowMhz);
 }
 
@@ -27,7 +27,7 @@ std::string Kpg25dFrequencyText(float mhz) {
 }
 
 std::uint16_t Kpg25dCodeFromHundredHertz(std::int64_t hundred_hertz) {
-  return static_cast<std::uint16_t>(kKpg25dCode902Mhz +
+  return static_cast<std::uint16_t>(kKpg25dCodeAt902Mhz +
                                     (hundred_hertz - kBandLowHundredHertz) / kRasterHundredHertz);
 }
 

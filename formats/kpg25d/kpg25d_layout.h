@@ -100,11 +100,10 @@ inline constexpr std::uint8_t kKpg25dAlternativeShiftFlags = 0x06;
 // Unsigned 16-bit, one code per step of the editors' raster: code 36848
 // (0x8FF0) is 902.0000 MHz, the foot of the band, and code 38928 (0x9810)
 // is 928.0000 MHz.
-inline constexpr int kKpg25dCodesPerMhz =
-    static_cast<int>(kHundredHertzPerMhz / kRasterHundredHertz);
-inline constexpr int kKpg25dCode902Mhz = 36848;
+inline constexpr int kKpg25dCodesPerMhz = kRasterStepsPerMhz;
+inline constexpr int kKpg25dCodeAt902Mhz = 36848;
 inline constexpr int kKpg25dCode928Mhz = static_cast<int>(
-    kKpg25dCode902Mhz + (kBandHighHundredHertz - kBandLowHundredHertz) / kRasterHundredHertz);
+    kKpg25dCodeAt902Mhz + (kBandHighHundredHertz - kBandLowHundredHertz) / kRasterHundredHertz);
 inline constexpr int kKpg25dMaxCode = 0xFFFF;
 static_assert(kKpg25dCodesPerMhz == 80);
 static_assert(kKpg25dCode928Mhz == 38928);

@@ -9,7 +9,7 @@ namespace {
 
 FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   FileListing listing{std::move(family), {}};
-  const FieldCoding code{FieldCoding::Kind::kCode, kKpg25dCode902Mhz, /*derived=*/false, 0};
+  const FieldCoding code{FieldCoding::Kind::kCode, kKpg25dCodeAt902Mhz, /*derived=*/false, 0};
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
     const std::string system = "system " + std::to_string(slot + 1);

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/core/stored_numbers.h"
 #include "formats/kpg5d/kpg5d_layout.h"
 #include "formats/kpg5d/kpg5d_rules.h"
 #include "io/data_file.h"
-#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 namespace {
@@ -27,7 +27,7 @@ HandlerResult ConvertKpg5dFile(HandlerContext& context, Kpg5dModel model) {
   }
   std::vector<Kpg5dCode> codes;
   ForEachKpg5dCode(file, layout, [&codes](const Kpg5dCode& code) {
-    if (code.in_file) codes.push_back(code);
+    if (code.inside) codes.push_back(code);
   });
   for (const Kpg5dCode& code : codes) {
     const std::optional<Kpg5dCodeBytes> converted = ConvertKpg5dCode(SplitLe16(code.code));

@@ -1,9 +1,10 @@
 #include "formats/kpg5d/kpg5d_fixtures.h"
-#include "formats/core/stored_numbers.h"
 
 #include <cstddef>
 #include <iterator>
 #include <utility>
+
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 

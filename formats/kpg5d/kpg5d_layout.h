@@ -69,7 +69,7 @@ struct Kpg5dCode {
   // Both bytes lie inside the file. A code that the end of the file cuts
   // through or lies past is still visited, with its missing bytes read as
   // 0, so that it can be named; nothing writes it.
-  bool in_file = false;
+  bool inside = false;
 };
 
 // The one walk over a file's codes, records in order and codes in order
@@ -84,7 +84,7 @@ void ForEachKpg5dCode(Bytes& bytes, const Kpg5dLayout& layout, Visit&& visit) {
       code.index = index;
       code.offset = Kpg5dCodeOffset(layout, record, index);
       code.code = static_cast<std::uint16_t>(ReadLe16(bytes, code.offset));
-      code.in_file = bytes.Contains(code.offset, kKpg5dFrequencyCodeWidth);
+      code.inside = bytes.Contains(code.offset, kKpg5dFrequencyCodeWidth);
       visit(static_cast<const Kpg5dCode&>(code));
     }
   }

@@ -14,7 +14,7 @@ FileListing ListKpg5dFile(const ByteImage& bytes, Kpg5dModel model, std::string 
   ForEachKpg5dCode(bytes, Kpg5dLayoutOf(model), [&](const Kpg5dCode& code) {
     listing.records.push_back(
         {"record " + std::to_string(code.record + 1) + " code " + std::to_string(code.index + 1),
-         code.in_file ? "" : std::string(kPartlyOutsideTheFile),
+         code.inside ? "" : std::string(kPartlyOutsideTheFile),
          {{FieldKind::kFrequency, code.offset, static_cast<int>(kKpg5dFrequencyCodeWidth),
            coding}}});
   });

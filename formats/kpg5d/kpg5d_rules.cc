@@ -1,7 +1,9 @@
 #include "formats/kpg5d/kpg5d_rules.h"
-#include "formats/core/stored_numbers.h"
 
 #include <iterator>
+
+#include "formats/core/band.h"
+#include "formats/core/stored_numbers.h"
 
 namespace rfretune {
 namespace {
@@ -40,8 +42,8 @@ constexpr bool ShiftedCodesLeaveEveryRange() {
 static_assert(ShiftedCodesLeaveEveryRange());
 // Read as frequencies, the ranges run from 851.0125 to 869.9875 MHz and
 // move to 902.0125 to 927.9875 MHz.
-static_assert(kKpg5dRanges[0].first_code == kKpg5dCodeAt902Mhz - 51 * 80 + 1);
-static_assert(kKpg5dRanges[1].last_code == kKpg5dCodeAt902Mhz - 32 * 80 - 1);
+static_assert(kKpg5dRanges[0].first_code == kKpg5dCodeAt902Mhz - 51 * kRasterStepsPerMhz + 1);
+static_assert(kKpg5dRanges[1].last_code == kKpg5dCodeAt902Mhz - 32 * kRasterStepsPerMhz - 1);
 static_assert(kKpg5dRanges[0].first_code + kKpg5dRanges[0].Net() == kKpg5dCodeAt902Mhz + 1);
 
 }  // namespace

@@ -109,7 +109,7 @@ struct WalkCase {
   int block;
   int slot;
   bool in_use;
-  bool in_file;
+  bool inside;
   std::int64_t marker_offset;
   std::int64_t code_offset;
   std::int64_t flags_offset;
@@ -142,12 +142,12 @@ TEST(ForEachKpg16dSlotTest, ReportsEverySlotWithItsPlaceAndWhetherItLiesInTheFil
     EXPECT_EQ(visited, 160) << c.what;
     ASSERT_TRUE(found) << c.what;
     EXPECT_EQ(found->in_use, c.in_use) << c.what;
-    EXPECT_EQ(found->in_file, c.in_file) << c.what;
-    EXPECT_EQ(found->Writable(), c.in_use && c.in_file) << c.what;
+    EXPECT_EQ(found->inside, c.inside) << c.what;
+    EXPECT_EQ(found->Writable(), c.in_use && c.inside) << c.what;
     EXPECT_EQ(found->marker_offset, c.marker_offset) << c.what;
     EXPECT_EQ(found->code_offset, c.code_offset) << c.what;
     EXPECT_EQ(found->flags_offset, c.flags_offset) << c.what;
-    if (c.in_file) {
+    if (c.inside) {
       EXPECT_EQ(found->code, 6721) << c.what;
       EXPECT_EQ(found->flags, kBothFlags) << c.what;
     }

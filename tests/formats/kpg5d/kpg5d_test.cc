@@ -92,7 +92,7 @@ struct WalkCase {
   int index;
   int kept_bytes;
   std::int64_t offset;  // of the code looked at, the same one
-  bool in_file;
+  bool inside;
 };
 
 const WalkCase kWalkCases[] = {
@@ -122,14 +122,14 @@ TEST(ForEachKpg5dCodeTest, ReportsEveryCodeWithItsPlaceAndWhetherItLiesInTheFile
       last_offset = code.offset;
       EXPECT_EQ(code.record * layout.codes_per_record + code.index, visited++) << c.what;
       // Every code before the one cut through lies in the file, none after.
-      EXPECT_EQ(code.in_file, code.offset + 2 <= image.Size()) << c.what;
+      EXPECT_EQ(code.inside, code.offset + 2 <= image.Size()) << c.what;
       if (code.record == record && code.index == index) found = code;
     });
     EXPECT_EQ(visited, layout.record_count * layout.codes_per_record) << c.what;
     ASSERT_TRUE(found) << c.what;
     EXPECT_EQ(found->offset, c.offset) << c.what;
-    EXPECT_EQ(found->in_file, c.in_file) << c.what;
-    if (c.in_file) {
+    EXPECT_EQ(found->inside, c.inside) << c.what;
+    if (c.inside) {
       EXPECT_EQ(found->code, 31713) << c.what;
     }
   }
@@ -269,7 +269,7 @@ TEST_P(Kpg5dHandlerTest, DemoFileHoldsBothRangesAndConverts) {
     int n = 0;
     const ByteImage image(bytes);
     ForEachKpg5dCode(image, Layout(), [&](const Kpg5dCode& code) {
-      if (code.in_file && code.code >= first && code.code <= last) ++n;
+      if (code.inside && code.code >= first && code.code <= last) ++n;
     });
     return n;
   };
