@@ -14,6 +14,30 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kOutsideBand = " (outside 902-928 MHz)";
 constexpr std::string_view kFieldOutsideTheFile = "outside the file";
 
+}  // namespace
+
+std::string_view StateText(RecordState state) {
+  switch (state) {
+    case RecordState::kInUse:
+      return "";
+    case RecordState::kEmptySystem:
+      return "empty system";
+    case RecordState::kNoGroups:
+      return "no groups";
+    case RecordState::kTrunked:
+      return "trunked system";
+    case RecordState::kFreeBlock:
+      return "free block";
+    case RecordState::kPartlyOutside:
+      return "partly outside the file";
+    case RecordState::kOutside:
+      return kFieldOutsideTheFile;
+  }
+  return "";
+}
+
+namespace {
+
 bool IsFrequency(FieldKind kind) {
   return kind == FieldKind::kFrequency || kind == FieldKind::kReceive ||
          kind == FieldKind::kTransmit;
@@ -96,14 +120,6 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string CsvRow(const std::vector<std::string>& fields) {
-  std::string row;
-  for (const std::string& field : fields) {
-    if (!row.empty()) row += ',';
-    row += CsvField(field);
-  }
-  return row + std::string(kLineEnd);
-}
 
 std::string MhzColumn(const FieldReading& reading) {
   return reading.hertz ? MhzText(*reading.hertz, reading.decimals) : "";
@@ -122,8 +138,8 @@ const std::vector<std::string> kListingColumns = {
 
 std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes) {
   std::vector<std::string> row(kListingColumns.size());
-  row[0] = record.location;
-  row[1] = record.state;
+  row[0] = LocationText(record.location);
+  row[1] = StateText(record.state);
   bool derived = false;
   bool outside = false;
   for (const ListedField& field : record.fields) {
@@ -206,26 +222,17 @@ namespace {
 
 // "system 5" followed by "system 6", both holding no fields.
 bool IsNextOfRun(const ListedRecord& a, const ListedRecord& b) {
-  const std::size_t space = a.location.find(' ');
-  if (!b.fields.empty() || space == std::string::npos ||
-      a.location.compare(0, space + 1, b.location, 0, space + 1) != 0) {
-    return false;
-  }
-  const std::string a_number = a.location.substr(space + 1);
-  const std::string b_number = b.location.substr(space + 1);
-  if (a_number.empty() || b_number.empty() ||
-      a_number.find_first_not_of("0123456789") != std::string::npos ||
-      b_number.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  return std::stoll(b_number) == std::stoll(a_number) + 1;
+  return b.fields.empty() && a.location.part == Location::Part::kNone &&
+         b.location.part == Location::Part::kNone && a.location.unit == b.location.unit &&
+         b.location.number == a.location.number + 1;
 }
 
 // A system's line followed by lines of its own records, as a trunked
 // system's is: it stands alone rather than join a run.
 bool HeadsItsRecords(const std::vector<ListedRecord>& records, std::size_t at) {
-  return at + 1 < records.size() &&
-         records[at + 1].location.rfind(records[at].location + " ", 0) == 0;
+  return at + 1 < records.size() && records[at].location.part == Location::Part::kNone &&
+         records[at + 1].location.part != Location::Part::kNone &&
+         records[at + 1].location.SameUnit(records[at].location);
 }
 
 }  // namespace
@@ -259,6 +266,15 @@ FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes
   return reading;
 }
 
+std::string CsvRow(const std::vector<std::string>& fields) {
+  std::string row;
+  for (const std::string& field : fields) {
+    if (!row.empty()) row += ',';
+    row += CsvField(field);
+  }
+  return row + std::string(kLineEnd);
+}
+
 std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv) {
   if (csv) {
     std::string text = CsvRow(kListingColumns);
@@ -278,14 +294,14 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
       ++last;
     }
     if (last > at) {
-      text += record.location.substr(0, record.location.find(' ')) + "s " +
-              record.location.substr(record.location.find(' ') + 1) + " to " +
-              records[last].location.substr(records[last].location.find(' ') + 1) + ": " +
-              record.state + std::string(kLineEnd);
+      text += std::string(UnitWord(record.location.unit)) + "s " +
+              std::to_string(record.location.number) + " to " +
+              std::to_string(records[last].location.number) + ": " +
+              std::string(StateText(record.state)) + std::string(kLineEnd);
       at = last;
       continue;
     }
-    std::string line = record.location + ":";
+    std::string line = LocationText(record.location) + ":";
     for (const ListedField& field : record.fields) {
       if (&field != &record.fields.front()) line += ",";
       line += ' ';
@@ -295,8 +311,8 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
                   ? ValueText(field, ReadField(field, FieldBytes(bytes, field)), true)
                   : std::string(kFieldOutsideTheFile);
     }
-    if (!record.state.empty()) {
-      line.append(record.fields.empty() ? " " : " [").append(record.state);
+    if (record.state != RecordState::kInUse) {
+      line.append(record.fields.empty() ? " " : " [").append(StateText(record.state));
       if (!record.fields.empty()) line += "]";
     }
     text += line + std::string(kLineEnd);
@@ -329,9 +345,8 @@ std::string PreviewText(const FileListing& listing, const ByteImage& before,
       const auto [at, first] = index.emplace(KeyOf(field), fields.size());
       if (first) fields.push_back({&field, {}});
       std::vector<std::string>& locations = fields[at->second].locations;
-      if (locations.empty() || locations.back() != record.location) {
-        locations.push_back(record.location);
-      }
+      const std::string location = LocationText(record.location);
+      if (locations.empty() || locations.back() != location) locations.push_back(location);
     }
   }
 

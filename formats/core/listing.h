@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/core/byte_source.h"
+#include "formats/core/location.h"
 #include "io/data_file.h"
 
 namespace rfretune {
@@ -53,11 +54,24 @@ struct ListedField {
   FieldCoding coding;
 };
 
+// What sets a record, system or block apart from an ordinary record in use.
+enum class RecordState {
+  kInUse,          // an ordinary record
+  kEmptySystem,    // a system the file's table marks absent
+  kNoGroups,       // a present system without records
+  kTrunked,        // a trunked system, and each of its records
+  kFreeBlock,      // a block not in use
+  kPartlyOutside,  // a record the end of the file cuts through
+  kOutside,        // a system or block whose own bytes lie past the end
+};
+// "" for a record in use, else "empty system", "partly outside the file"...
+std::string_view StateText(RecordState state);
+
 // One line of a listing: a record with its fields, or a system or block
 // that holds none, with what it is.
 struct ListedRecord {
-  std::string location;  // "system 1 group 3", "block 1 slot 2", "system 4"
-  std::string state;     // "" for an ordinary record, else what sets it apart
+  Location location;
+  RecordState state = RecordState::kInUse;
   std::vector<ListedField> fields;
 };
 
@@ -65,8 +79,6 @@ struct FileListing {
   std::string family;  // "KPG25D file of a TK-941", ...
   std::vector<ListedRecord> records;
 };
-
-inline constexpr std::string_view kPartlyOutsideTheFile = "partly outside the file";
 
 // A field's bytes and the value they stand for.
 struct FieldReading {
@@ -97,6 +109,10 @@ using Lister = std::optional<FileListing> (*)(const ByteImage& bytes);
 // the rest of the program's output does; CSV rows too, as RFC 4180 has them.
 // The listing has a line for each record; the preview one for each changed
 // field, naming every location that shows it.
+// One CSV row, each field quoted where it holds a comma, a quote or a line
+// end (a quote doubled), as RFC 4180 has it, the row ending in "\r\n".
+std::string CsvRow(const std::vector<std::string>& fields);
+
 std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv);
 std::string PreviewText(const FileListing& listing, const ByteImage& before,
                         const ByteChanges& changes, bool csv);

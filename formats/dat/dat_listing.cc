@@ -16,35 +16,40 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
                            variant->hertz_per_code_unit};
   for (int number = 1; number <= kDatSystemCount; ++number) {
     const DatSystemEntry entry = ReadDatSystemEntry(bytes, number);
-    const std::string system = "system " + std::to_string(number);
+    const Location system = SystemLocation(number);
     if (!entry.inside) {
-      listing.records.push_back({system, "outside the file", {}});
+      listing.records.push_back({system, RecordState::kOutside, {}});
       continue;
     }
     if (!entry.Present()) {
-      listing.records.push_back({system, "empty system", {}});
+      listing.records.push_back({system, RecordState::kEmptySystem, {}});
       continue;
     }
     // The walk takes a group count past the end as no records; the file
     // does not say how many the system has.
     if (!bytes.Contains(DatGroupCountOffset(*variant, number, entry.Base()))) {
-      listing.records.push_back({system, "outside the file", {}});
+      listing.records.push_back({system, RecordState::kOutside, {}});
       continue;
     }
     const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(bytes, *variant, entry);
     const bool trunked = marker && *marker != kDatConventionalMarker;
     bool any = false;
-    if (trunked) listing.records.push_back({system, "trunked system", {}});
+    if (trunked) listing.records.push_back({system, RecordState::kTrunked, {}});
     ForEachDatSystemRecord(bytes, *variant, entry, [&](const DatRecord& record) {
       any = true;
-      std::string state = trunked ? "trunked system" : "";
-      if (!record.inside) state = kPartlyOutsideTheFile;
+      RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
+      if (!record.inside) state = RecordState::kPartlyOutside;
       // A group number past the end would read as 0: the record is named by
       // its place in the system.
-      const std::string name = bytes.Contains(DatGroupNumberOffset(record.origin))
-                                   ? " group " + std::to_string(record.group_number)
-                                   : " record " + std::to_string(record.index + 1);
-      ListedRecord listed{system + name, state, {}};
+      Location location = system;
+      if (bytes.Contains(DatGroupNumberOffset(record.origin))) {
+        location.part = Location::Part::kGroup;
+        location.part_number = record.group_number;
+      } else {
+        location.part = Location::Part::kRecord;
+        location.part_number = record.index + 1;
+      }
+      ListedRecord listed{location, state, {}};
       const FieldKind frequency_kinds[] = {FieldKind::kReceive, FieldKind::kTransmit};
       const FieldKind attribute_kinds[] = {FieldKind::kReceiveAttribute,
                                            FieldKind::kTransmitAttribute};
@@ -63,7 +68,7 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
       }
       listing.records.push_back(std::move(listed));
     });
-    if (!any && !trunked) listing.records.push_back({system, "no groups", {}});
+    if (!any && !trunked) listing.records.push_back({system, RecordState::kNoGroups, {}});
   }
   return listing;
 }

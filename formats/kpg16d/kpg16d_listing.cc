@@ -11,17 +11,19 @@ std::optional<FileListing> ListTk431File(const ByteImage& bytes) {
   FileListing listing{"KPG16D file of a TK-431", {}};
   const FieldCoding code{FieldCoding::Kind::kCode, kKpg16dCodeAt902Mhz, /*derived=*/true, 0};
   ForEachKpg16dSlot(bytes, [&](const Kpg16dSlot& slot) {
-    const std::string block = "block " + std::to_string(slot.block + 1);
+    const Location block = BlockLocation(slot.block + 1);
     if (!slot.in_use) {
       // A block not in use is named once, not slot by slot.
       if (slot.slot == Kpg16dBlock::kFirstSlot) {
         listing.records.push_back(
-            {block, bytes.Contains(slot.marker_offset) ? "free block" : "outside the file", {}});
+            {block,
+             bytes.Contains(slot.marker_offset) ? RecordState::kFreeBlock : RecordState::kOutside,
+             {}});
       }
       return;
     }
-    listing.records.push_back({block + " slot " + std::to_string(slot.slot),
-                               slot.inside ? "" : std::string(kPartlyOutsideTheFile),
+    listing.records.push_back({{block.unit, block.number, Location::Part::kSlot, slot.slot},
+                               slot.inside ? RecordState::kInUse : RecordState::kPartlyOutside,
                                {{FieldKind::kFrequency, slot.code_offset,
                                  static_cast<int>(Kpg16dBlock::kFrequencyCodeWidth), code},
                                 {FieldKind::kFlags,

@@ -12,36 +12,41 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   const FieldCoding code{FieldCoding::Kind::kCode, kKpg25dCodeAt902Mhz, /*derived=*/false, 0};
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
-    const std::string system = "system " + std::to_string(slot + 1);
+    const Location system = SystemLocation(slot + 1);
     // Bytes past the end read as 0, which would make a pointer or a group
     // count the file does not hold.
     if (!bytes.Contains(Kpg25dPointerLowOffset(slot), kKpg25dSystemPointerSize) ||
         (entry.Present() && !bytes.Contains(Kpg25dGroupCountOffset(slot)))) {
-      listing.records.push_back({system, "outside the file", {}});
+      listing.records.push_back({system, RecordState::kOutside, {}});
       continue;
     }
     if (!entry.Present()) {
-      listing.records.push_back({system, "empty system", {}});
+      listing.records.push_back({system, RecordState::kEmptySystem, {}});
       continue;
     }
     if (!entry.HasRecords() || entry.group_count == 0) {
-      listing.records.push_back({system, "no groups", {}});
+      listing.records.push_back({system, RecordState::kNoGroups, {}});
       continue;
     }
     const bool trunked = Kpg25dSystemIsTrunked(bytes, entry);
-    if (trunked) listing.records.push_back({system, "trunked system", {}});
+    if (trunked) listing.records.push_back({system, RecordState::kTrunked, {}});
     ForEachKpg25dSystemRecord(bytes, entry, [&](const Kpg25dRecord& record) {
       const Kpg25dField code_field = record.CodeField();
       const Kpg25dField flags_field = record.FlagsField();
-      std::string state = trunked ? "trunked system" : "";
-      if (!record.inside) state = kPartlyOutsideTheFile;
+      RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
+      if (!record.inside) state = RecordState::kPartlyOutside;
       // A group number past the end would read as 0: the record is named by
       // its place in the system.
-      const std::string name = bytes.Contains(record.offset + kKpg25dGroupNumberField)
-                                   ? " group " + std::to_string(record.group_number)
-                                   : " record " + std::to_string(record.index + 1);
+      Location location = system;
+      if (bytes.Contains(record.offset + kKpg25dGroupNumberField)) {
+        location.part = Location::Part::kGroup;
+        location.part_number = record.group_number;
+      } else {
+        location.part = Location::Part::kRecord;
+        location.part_number = record.index + 1;
+      }
       listing.records.push_back(
-          {system + name,
+          {location,
            state,
            {{FieldKind::kFrequency, code_field.offset, static_cast<int>(code_field.width), code},
             {FieldKind::kFlags, flags_field.offset, static_cast<int>(flags_field.width), {}}}});

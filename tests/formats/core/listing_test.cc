@@ -16,6 +16,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A record as the listing shows it: its location and state by their text.
+ListedRecord Record(std::string_view location, std::string_view state,
+                    std::vector<ListedField> fields) {
+  ListedRecord record{*ParseLocation(location), RecordState::kInUse, std::move(fields)};
+  for (const RecordState known :
+       {RecordState::kInUse, RecordState::kEmptySystem, RecordState::kNoGroups,
+        RecordState::kTrunked, RecordState::kFreeBlock, RecordState::kPartlyOutside,
+        RecordState::kOutside}) {
+    if (StateText(known) == state) record.state = known;
+  }
+  EXPECT_EQ(StateText(record.state), state);
+  return record;
+}
+
 ListedField Field(FieldKind kind, std::int64_t offset, int width, FieldCoding coding = {}) {
   return {kind, offset, width, coding};
 }
@@ -67,19 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListingTextTest, RunsOfAlikeSystemsShareALineAndNothingElseDoes) {
   const FileListing listing{"Test file",
-                            {{"system 1", "empty system", {}},
-                             {"system 2", "empty system", {}},
-                             {"system 3", "empty system", {}},
-                             {"system 4", "no groups", {}},
-                             {"system 6", "no groups", {}},
-                             {"system 7", "outside the file", {}},
-                             {"system 8", "outside the file", {}},
+                            {Record("system 1", "empty system", {}),
+                             Record("system 2", "empty system", {}),
+                             Record("system 3", "empty system", {}),
+                             Record("system 4", "no groups", {}),
+                             Record("system 6", "no groups", {}),
+                             Record("system 7", "outside the file", {}),
+                             Record("system 8", "outside the file", {}),
                              // A trunked system's line heads its records:
                              // it joins no run.
-                             {"system 9", "trunked system", {}},
-                             {"system 10", "trunked system", {}},
-                             {"system 10 group 1", "trunked system", {}},
-                             {"system 11", "trunked system", {}}}};
+                             Record("system 9", "trunked system", {}),
+                             Record("system 10", "trunked system", {}),
+                             Record("system 10 group 1", "trunked system", {}),
+                             Record("system 11", "trunked system", {})}};
   EXPECT_EQ(ListingText(listing, ByteImage{}, false),
             "Test file\r\n"
             "systems 1 to 3: empty system\r\n"
@@ -98,12 +112,10 @@ TEST(ListingTextTest, FieldPastTheEndShowsNoValue) {
   const ByteImage bytes(Bytes{0x10, 0x98, 0x02, 0x10});
   const FileListing listing{
       "Test file",
-      {{"system 1 group 1",
-        "",
-        {Field(FieldKind::kFrequency, 0, 2, Code(36848, false)), Field(FieldKind::kFlags, 2, 1)}},
-       {"system 1 group 2",
-        std::string(kPartlyOutsideTheFile),
-        {Field(FieldKind::kFrequency, 3, 2, Code(36848, false)), Field(FieldKind::kFlags, 5, 1)}}}};
+      {Record("system 1 group 1", "",
+        {Field(FieldKind::kFrequency, 0, 2, Code(36848, false)), Field(FieldKind::kFlags, 2, 1)}),
+       Record("system 1 group 2", "partly outside the file",
+        {Field(FieldKind::kFrequency, 3, 2, Code(36848, false)), Field(FieldKind::kFlags, 5, 1)})}};
   EXPECT_EQ(ListingText(listing, bytes, false),
             "Test file\r\n"
             "system 1 group 1: frequency 928.0000 MHz, flags 0x02\r\n"
@@ -118,20 +130,16 @@ TEST(ListingTextTest, FieldPastTheEndShowsNoValue) {
 }
 
 TEST(ListingTextTest, CsvQuotesFieldsWithCommasQuotesAndLineEnds) {
-  const FileListing listing{"Test file",
-                            {{"a,b", "say \"no\"", {}}, {"line\r\nbreak", "plain", {}}}};
-  const std::string csv = ListingText(listing, ByteImage{}, true);
-  EXPECT_NE(csv.find("\r\n\"a,b\",\"say \"\"no\"\"\",,,,,,,,,,,,\r\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\r\n\"line\r\nbreak\",plain,,,,,,,,,,,,\r\n"), std::string::npos) << csv;
+  EXPECT_EQ(CsvRow({"a,b", "say \"no\"", "line\r\nbreak", "plain", ""}),
+            "\"a,b\",\"say \"\"no\"\"\",\"line\r\nbreak\",plain,\r\n");
 }
 
 TEST(PreviewTextTest, NamesChangedFieldsAndEveryByteNoFieldHolds) {
   const ByteImage before(Bytes{0x00, 0x25, 0x51, 0x93, 0x33, 0xEE});
   const FileListing listing{"Test file",
-                            {{"system 1 group 1",
-                              "",
+                            {Record("system 1 group 1", "",
                               {Field(FieldKind::kReceive, 0, 4, Digits(10)),
-                               Field(FieldKind::kReceiveAttribute, 4, 1)}}}};
+                               Field(FieldKind::kReceiveAttribute, 4, 1)})}};
   const ByteChanges changes{
       {2, {0x51, 0x71}}, {3, {0x93, 0x92}}, {4, {0x33, 0x32}}, {5, {0xEE, 0xEF}}};
   EXPECT_EQ(PreviewText(listing, before, changes, false),
@@ -153,9 +161,9 @@ TEST(PreviewTextTest, FieldAtSeveralLocationsIsOneLineAndAnOverlappingFieldIsAno
   const ByteImage before(Bytes{0x10, 0x98});
   const FileListing listing{
       "Test file",
-      {{"system 2 group 1", "", {Field(FieldKind::kFrequency, 0, 2, Code(36848, false))}},
-       {"system 1 group 5", "", {Field(FieldKind::kFrequency, 0, 2, Code(36848, false))}},
-       {"system 3 group 1", "", {Field(FieldKind::kFlags, 1, 1)}}}};
+      {Record("system 2 group 1", "", {Field(FieldKind::kFrequency, 0, 2, Code(36848, false))}),
+       Record("system 1 group 5", "", {Field(FieldKind::kFrequency, 0, 2, Code(36848, false))}),
+       Record("system 3 group 1", "", {Field(FieldKind::kFlags, 1, 1)})}};
   const ByteChanges changes{{0, {0x10, 0x20}}, {1, {0x98, 0x97}}};
   EXPECT_EQ(PreviewText(listing, before, changes, false),
             "system 2 group 1, system 1 group 5: frequency 928.0000 MHz -> 925.0000 MHz\r\n"
@@ -170,7 +178,7 @@ TEST(PreviewTextTest, FieldAtSeveralLocationsIsOneLineAndAnOverlappingFieldIsAno
 }
 
 TEST(PreviewTextTest, NothingToChange) {
-  const FileListing listing{"Test file", {{"system 1", "empty system", {}}}};
+  const FileListing listing{"Test file", {Record("system 1", "empty system", {})}};
   EXPECT_EQ(PreviewText(listing, ByteImage{}, {}, false),
             "0 frequencies and 0 other bytes would change.\r\n");
   EXPECT_EQ(PreviewText(listing, ByteImage{}, {}, true),
