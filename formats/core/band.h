@@ -28,6 +28,8 @@ inline constexpr std::int64_t kRasterHundredHertz = kRasterHertz / 100;
 inline constexpr std::int64_t kBandLowHundredHertz = kBandLowMhz * kHundredHertzPerMhz;
 inline constexpr std::int64_t kBandHighHundredHertz = kBandHighMhz * kHundredHertzPerMhz;
 
+constexpr std::int64_t HertzOf(std::int64_t hundred_hertz) { return hundred_hertz * 100; }
+
 }  // namespace rfretune
 
 #endif  // RFRETUNE_FORMATS_CORE_BAND_H_

@@ -237,35 +237,6 @@ bool HeadsItsRecords(const std::vector<ListedRecord>& records, std::size_t at) {
 
 }  // namespace
 
-FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes) {
-  FieldReading reading;
-  reading.bytes = std::move(bytes);
-  const FieldCoding& coding = field.coding;
-  switch (coding.kind) {
-    case FieldCoding::Kind::kCode: {
-      const std::int64_t code =
-          reading.bytes.size() >= 2 ? JoinLe16(reading.bytes[0], reading.bytes[1]) : 0;
-      reading.code = code;
-      reading.hertz = kBandLowHertz + (code - coding.code_at_902_mhz) * kRasterHertz;
-      reading.derived = coding.derived;
-      break;
-    }
-    case FieldCoding::Kind::kPackedDecimal: {
-      if (const std::optional<std::int64_t> units = ReadPackedDecimal(reading.bytes)) {
-        reading.hertz = *units * coding.hertz_per_unit;
-      }
-      reading.decimals = 0;
-      for (std::int64_t unit = coding.hertz_per_unit; unit < kHertzPerMhz; unit *= 10) {
-        ++reading.decimals;
-      }
-      break;
-    }
-    case FieldCoding::Kind::kByte:
-      break;
-  }
-  return reading;
-}
-
 std::string CsvRow(const std::vector<std::string>& fields) {
   std::string row;
   for (const std::string& field : fields) {

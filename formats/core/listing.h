@@ -16,43 +16,11 @@
 #include <vector>
 
 #include "formats/core/byte_source.h"
+#include "formats/core/field.h"
 #include "formats/core/location.h"
 #include "io/data_file.h"
 
 namespace rfretune {
-
-enum class FieldKind {
-  kFrequency,
-  kReceive,
-  kTransmit,
-  kFlags,
-  kReceiveAttribute,
-  kTransmitAttribute
-};
-
-// How a field's bytes read as a value.
-struct FieldCoding {
-  enum class Kind {
-    kCode,           // 16-bit code, low byte first, in steps of 12.5 kHz
-    kPackedDecimal,  // decimal digits two to a byte, least significant pair first
-    kByte,           // a flag or attribute byte
-  };
-  Kind kind = Kind::kByte;
-  // kCode: the code that stands for 902.0000 MHz.
-  std::int64_t code_at_902_mhz = 0;
-  // kCode: the file stores codes that it never reads as MHz; the MHz shown
-  // is the one the batch rules imply.
-  bool derived = false;
-  // kPackedDecimal: what one unit of the stored digits is worth, in hertz.
-  std::int64_t hertz_per_unit = 0;
-};
-
-struct ListedField {
-  FieldKind kind = FieldKind::kFrequency;
-  std::int64_t offset = 0;
-  int width = 0;
-  FieldCoding coding;
-};
 
 // What sets a record, system or block apart from an ordinary record in use.
 enum class RecordState {
@@ -79,27 +47,6 @@ struct FileListing {
   std::string family;  // "KPG25D file of a TK-941", ...
   std::vector<ListedRecord> records;
 };
-
-// A field's bytes and the value they stand for.
-struct FieldReading {
-  std::vector<std::uint8_t> bytes;
-  // Frequencies: the value in hertz, when the bytes are a valid number.
-  std::optional<std::int64_t> hertz;
-  // kCode fields: the code itself.
-  std::optional<std::int64_t> code;
-  // Decimals of a megahertz the field can hold: 4, or 5 for ten hertz.
-  int decimals = 4;
-  bool derived = false;
-};
-
-template <ByteSource Bytes>
-std::vector<std::uint8_t> FieldBytes(Bytes& bytes, const ListedField& field) {
-  std::vector<std::uint8_t> read;
-  for (int k = 0; k < field.width; ++k) read.push_back(bytes.ReadByte(field.offset + k));
-  return read;
-}
-
-FieldReading ReadField(const ListedField& field, std::vector<std::uint8_t> bytes);
 
 // What a file of one type holds; nothing for a file the type's handler
 // would refuse as not supported.

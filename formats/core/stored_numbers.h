@@ -67,14 +67,22 @@ constexpr std::optional<std::int64_t> ReadPackedDecimal(std::span<const std::uin
   return value;
 }
 
-// The value's last 2 * N decimal digits, the least significant pair first.
-template <std::size_t N>
-constexpr std::array<std::uint8_t, N> PackDecimal(std::int64_t value) {
-  std::array<std::uint8_t, N> bytes{};
+// Fills the bytes with the value's last decimal digits, the least
+// significant pair first; returns what is left above them, 0 when the
+// whole value fits.
+constexpr std::int64_t PackDecimalInto(std::int64_t value, std::span<std::uint8_t> bytes) {
   for (std::uint8_t& byte : bytes) {
     byte = PackDecimalPair(static_cast<int>(value % 100));
     value /= 100;
   }
+  return value;
+}
+
+// The value's last 2 * N decimal digits, the least significant pair first.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> PackDecimal(std::int64_t value) {
+  std::array<std::uint8_t, N> bytes{};
+  PackDecimalInto(value, bytes);
   return bytes;
 }
 

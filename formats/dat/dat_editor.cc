@@ -79,11 +79,9 @@ class DatEditor : public SpoteditFrame {
 
   void StoreFrequency(std::int64_t origin, int field, std::int64_t hundred_hertz) override {
     const DatRole role = RoleOf(field);
-    const DatFrequencyCode code = DatEncodeFrequency(variant_, hundred_hertz);
-    const std::int64_t start = ReadDatRecord(file(), variant_, origin).FrequencyField(role).offset;
-    for (std::size_t k = 0; k < code.size(); ++k) {
-      file().WriteByte(start + static_cast<std::int64_t>(k), code[k]);
-    }
+    const DatRecord record = ReadDatRecord(file(), variant_, origin);
+    WriteFrequency(file(), *FindField(record.Fields(), DatFrequencyKind(role)),
+                   HertzOf(hundred_hertz));
     MarkDatAttribute(file(), variant_, origin, role);
   }
 

@@ -19,8 +19,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "formats/core/band.h"
 #include "formats/core/byte_source.h"
+#include "formats/core/field.h"
 #include "formats/core/stored_numbers.h"
 
 namespace rfretune {
@@ -97,6 +100,13 @@ using DatFrequencyCode = std::array<std::uint8_t, 4>;  // bytes at start .. star
 // Receive and transmit: the order of the fields in a record.
 enum class DatRole { kReceive = 0, kTransmit = 1 };
 inline constexpr DatRole kDatRoles[] = {DatRole::kReceive, DatRole::kTransmit};
+
+constexpr FieldKind DatFrequencyKind(DatRole role) {
+  return role == DatRole::kReceive ? FieldKind::kReceive : FieldKind::kTransmit;
+}
+constexpr FieldKind DatAttributeKind(DatRole role) {
+  return role == DatRole::kReceive ? FieldKind::kReceiveAttribute : FieldKind::kTransmitAttribute;
+}
 
 // --- Variant description ---------------------------------------------------
 // Where a per-system byte lies: at an offset from the system base P, or in
@@ -312,6 +322,7 @@ struct DatRecord {
   std::int64_t origin = 0;
   bool inside = false;  // every byte the program uses lies inside the file
   bool has_attributes = false;
+  std::int64_t hertz_per_code_unit = 0;  // the variant's
   std::uint8_t group_number = 0;
   std::array<DatFrequencyCode, 2> codes{};   // by DatRole
   std::array<std::uint8_t, 2> attributes{};  // by DatRole; KPG49D only
@@ -323,6 +334,23 @@ struct DatRecord {
   // Width 0 for a variant without attributes.
   DatField AttributeField(DatRole role) const {
     return {DatAttributeOffset(origin, role), has_attributes ? 1 : 0};
+  }
+
+  // The record's fields: receive and transmit frequency, in packed decimal
+  // digits of the variant's unit, then, in KPG49D, their attributes.
+  std::vector<ListedField> Fields() const {
+    const FieldCoding digits{FieldCoding::Kind::kPackedDecimal, 0, false, hertz_per_code_unit};
+    std::vector<ListedField> fields;
+    for (DatRole role : kDatRoles) {
+      const DatField field = FrequencyField(role);
+      fields.push_back({DatFrequencyKind(role), field.offset, static_cast<int>(field.width), digits});
+    }
+    for (DatRole role : kDatRoles) {
+      const DatField field = AttributeField(role);
+      if (field.width == 0) continue;
+      fields.push_back({DatAttributeKind(role), field.offset, static_cast<int>(field.width), {}});
+    }
+    return fields;
   }
 };
 
@@ -340,6 +368,7 @@ DatRecord ReadDatRecord(Bytes& bytes, const DatVariantDescription& variant, std:
   record.origin = origin;
   record.inside = DatRecordInside(bytes, variant, origin);
   record.has_attributes = variant.has_attributes;
+  record.hertz_per_code_unit = variant.hertz_per_code_unit;
   record.group_number = bytes.ReadByte(DatGroupNumberOffset(origin));
   for (DatRole role : kDatRoles) {
     const int r = static_cast<int>(role);

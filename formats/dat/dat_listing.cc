@@ -12,8 +12,6 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
   FileListing listing{std::string(variant->name) + " file of a " +
                           (variant->has_attributes ? "TK-481 or TK-981" : "TK-481"),
                       {}};
-  const FieldCoding digits{FieldCoding::Kind::kPackedDecimal, 0, false,
-                           variant->hertz_per_code_unit};
   for (int number = 1; number <= kDatSystemCount; ++number) {
     const DatSystemEntry entry = ReadDatSystemEntry(bytes, number);
     const Location system = SystemLocation(number);
@@ -49,24 +47,7 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
         location.part = Location::Part::kRecord;
         location.part_number = record.index + 1;
       }
-      ListedRecord listed{location, state, {}};
-      const FieldKind frequency_kinds[] = {FieldKind::kReceive, FieldKind::kTransmit};
-      const FieldKind attribute_kinds[] = {FieldKind::kReceiveAttribute,
-                                           FieldKind::kTransmitAttribute};
-      for (DatRole role : kDatRoles) {
-        const DatField field = record.FrequencyField(role);
-        listed.fields.push_back({frequency_kinds[static_cast<int>(role)], field.offset,
-                                 static_cast<int>(field.width), digits});
-      }
-      for (DatRole role : kDatRoles) {
-        const DatField field = record.AttributeField(role);
-        if (field.width == 0) continue;
-        listed.fields.push_back({attribute_kinds[static_cast<int>(role)],
-                                 field.offset,
-                                 static_cast<int>(field.width),
-                                 {}});
-      }
-      listing.records.push_back(std::move(listed));
+      listing.records.push_back({location, state, record.Fields()});
     });
     if (!any && !trunked) listing.records.push_back({system, RecordState::kNoGroups, {}});
   }

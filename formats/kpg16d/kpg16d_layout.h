@@ -11,8 +11,10 @@
 #define RFRETUNE_FORMATS_KPG16D_KPG16D_LAYOUT_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "formats/core/byte_source.h"
+#include "formats/core/field.h"
 #include "formats/core/stored_numbers.h"
 
 namespace rfretune {
@@ -63,6 +65,12 @@ static_assert(Kpg16dBlock::kInUseMarker < Kpg16dBlock::FrequencyCode(Kpg16dBlock
               "marker, codes and flags lie in this order inside a block");
 static_assert(kKpg16dLayoutEnd == 4096);
 
+// The file never reads its codes as frequencies, but its ranges and shifts
+// are those of the TK-941 with every code 32768 lower: read that way, code
+// 4080 stands for 902.0000 MHz and each step is 12.5 kHz. Listings and
+// previews show the megahertz so derived beside the code.
+inline constexpr std::int64_t kKpg16dCodeAt902Mhz = 36848 - 32768;
+
 // One slot as the walk finds it: where it lies, what its fields hold, and
 // whether a batch may write it.
 struct Kpg16dSlot {
@@ -87,6 +95,15 @@ struct Kpg16dSlot {
 
   // The slots a batch converts: in an in-use block and wholly in the file.
   bool Writable() const { return in_use && inside; }
+
+  // The slot's fields: its code, read as derived megahertz, and its flags.
+  std::vector<ListedField> Fields() const {
+    const FieldCoding code_coding{FieldCoding::Kind::kCode, kKpg16dCodeAt902Mhz,
+                                  /*derived=*/true, 0};
+    return {{FieldKind::kFrequency, code_offset,
+             static_cast<int>(Kpg16dBlock::kFrequencyCodeWidth), code_coding},
+            {FieldKind::kFlags, flags_offset, static_cast<int>(Kpg16dBlock::kSlotFlagsWidth), {}}};
+  }
 };
 
 // The one walk over a file's slots: every slot of every block, blocks 0 to

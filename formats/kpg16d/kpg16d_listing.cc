@@ -9,7 +9,6 @@ namespace rfretune {
 
 std::optional<FileListing> ListTk431File(const ByteImage& bytes) {
   FileListing listing{"KPG16D file of a TK-431", {}};
-  const FieldCoding code{FieldCoding::Kind::kCode, kKpg16dCodeAt902Mhz, /*derived=*/true, 0};
   ForEachKpg16dSlot(bytes, [&](const Kpg16dSlot& slot) {
     const Location block = BlockLocation(slot.block + 1);
     if (!slot.in_use) {
@@ -24,12 +23,7 @@ std::optional<FileListing> ListTk431File(const ByteImage& bytes) {
     }
     listing.records.push_back({{block.unit, block.number, Location::Part::kSlot, slot.slot},
                                slot.inside ? RecordState::kInUse : RecordState::kPartlyOutside,
-                               {{FieldKind::kFrequency, slot.code_offset,
-                                 static_cast<int>(Kpg16dBlock::kFrequencyCodeWidth), code},
-                                {FieldKind::kFlags,
-                                 slot.flags_offset,
-                                 static_cast<int>(Kpg16dBlock::kSlotFlagsWidth),
-                                 {}}}});
+                               slot.Fields()});
   });
   return listing;
 }

@@ -5,6 +5,7 @@
 
 #include "formats/core/band.h"
 #include "formats/core/stored_numbers.h"
+#include "formats/kpg16d/kpg16d_layout.h"
 
 namespace rfretune {
 namespace {

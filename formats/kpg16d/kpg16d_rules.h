@@ -9,12 +9,6 @@
 
 namespace rfretune {
 
-// The file never reads its codes as frequencies, but its ranges and shifts
-// are those of the TK-941 with every code 32768 lower: read that way, code
-// 4080 stands for 902.0000 MHz and each step is 12.5 kHz. Listings and
-// previews show the megahertz so derived beside the code.
-inline constexpr std::int64_t kKpg16dCodeAt902Mhz = 36848 - 32768;
-
 // The three bytes of one slot, in this order: its code's low byte, its
 // code's high byte, its flag byte.
 using Tk431SlotBytes = std::array<std::uint8_t, 3>;

@@ -73,10 +73,10 @@ class Kpg25dEditor : public SpoteditFrame {
   // Every write turns talk-around on.
   void StoreFrequency(std::int64_t offset, int, std::int64_t hundred_hertz) override {
     const Kpg25dRecord record = ReadKpg25dRecord(file(), offset);
-    const std::uint16_t code = Kpg25dCodeFromHundredHertz(hundred_hertz);
-    WriteKpg25dRecord(file(), offset,
-                      Kpg25dRecordBytesOf(code, static_cast<std::uint8_t>(
-                                                    record.flags & ~kKpg25dTalkAroundOff)));
+    const std::vector<ListedField> fields = record.Fields();
+    WriteFrequency(file(), *FindField(fields, FieldKind::kFrequency), HertzOf(hundred_hertz));
+    file().WriteByte(FindField(fields, FieldKind::kFlags)->offset,
+                     record.flags & ~kKpg25dTalkAroundOff);
   }
 
   Kpg25dSystemEntry system_;

@@ -27,8 +27,11 @@ std::string Kpg25dFrequencyText(float mhz) {
 }
 
 std::uint16_t Kpg25dCodeFromHundredHertz(std::int64_t hundred_hertz) {
-  return static_cast<std::uint16_t>(kKpg25dCodeAt902Mhz +
-                                    (hundred_hertz - kBandLowHundredHertz) / kRasterHundredHertz);
+  const ListedField field{FieldKind::kFrequency, 0, static_cast<int>(kKpg25dCodeWidth),
+                          kKpg25dCodeCoding};
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      EncodeFrequency(field, HertzOf(hundred_hertz));
+  return bytes ? static_cast<std::uint16_t>(JoinLe16((*bytes)[0], (*bytes)[1])) : 0;
 }
 
 }  // namespace rfretune

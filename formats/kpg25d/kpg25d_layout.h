@@ -20,8 +20,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "formats/core/band.h"
 #include "formats/core/byte_source.h"
+#include "formats/core/field.h"
 #include "formats/core/frequency_reply.h"
 #include "formats/core/stored_numbers.h"
 
@@ -120,6 +123,10 @@ std::string Kpg25dFrequencyText(float mhz);
 // 902.0125 MHz), for a whole number of raster steps within the band.
 std::uint16_t Kpg25dCodeFromHundredHertz(std::int64_t hundred_hertz);
 
+// How a record's code reads as a frequency.
+inline constexpr FieldCoding kKpg25dCodeCoding{FieldCoding::Kind::kCode, kKpg25dCodeAt902Mhz,
+                                               /*derived=*/false, 0};
+
 // --- The walk ------------------------------------------------------------------
 
 // A field the program may write: where it lies and how many bytes it takes.
@@ -156,6 +163,13 @@ struct Kpg25dRecord {
     return Kpg25dRecordBytesOf(code, flags);
   }
   float Mhz() const { return Kpg25dDecodeFrequency(code); }
+
+  // The record's fields: its frequency code and its flags.
+  std::vector<ListedField> Fields() const {
+    return {{FieldKind::kFrequency, CodeField().offset, static_cast<int>(CodeField().width),
+             kKpg25dCodeCoding},
+            {FieldKind::kFlags, FlagsField().offset, static_cast<int>(FlagsField().width), {}}};
+  }
 };
 
 // One entry of the system table with the system's group count.

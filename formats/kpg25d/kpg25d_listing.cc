@@ -9,7 +9,6 @@ namespace {
 
 FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   FileListing listing{std::move(family), {}};
-  const FieldCoding code{FieldCoding::Kind::kCode, kKpg25dCodeAt902Mhz, /*derived=*/false, 0};
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
     const Location system = SystemLocation(slot + 1);
@@ -31,8 +30,6 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
     const bool trunked = Kpg25dSystemIsTrunked(bytes, entry);
     if (trunked) listing.records.push_back({system, RecordState::kTrunked, {}});
     ForEachKpg25dSystemRecord(bytes, entry, [&](const Kpg25dRecord& record) {
-      const Kpg25dField code_field = record.CodeField();
-      const Kpg25dField flags_field = record.FlagsField();
       RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
       if (!record.inside) state = RecordState::kPartlyOutside;
       // A group number past the end would read as 0: the record is named by
@@ -45,11 +42,7 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
         location.part = Location::Part::kRecord;
         location.part_number = record.index + 1;
       }
-      listing.records.push_back(
-          {location,
-           state,
-           {{FieldKind::kFrequency, code_field.offset, static_cast<int>(code_field.width), code},
-            {FieldKind::kFlags, flags_field.offset, static_cast<int>(flags_field.width), {}}}});
+      listing.records.push_back({location, state, record.Fields()});
     });
   }
   return listing;

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "formats/core/byte_source.h"
+#include "formats/core/field.h"
 #include "formats/core/stored_numbers.h"
 
 namespace rfretune {
@@ -59,6 +61,12 @@ constexpr std::int64_t Kpg5dLayoutEnd(const Kpg5dLayout& layout) {
          kKpg5dFrequencyCodeWidth;
 }
 
+// The file never reads its codes as frequencies, but its ranges and shifts
+// line up with the TK-940's when every code is read 1056 higher: read that
+// way, code 35792 stands for 902.0000 MHz and each step is 12.5 kHz.
+// Listings and previews show the megahertz so derived beside the code.
+inline constexpr std::int64_t kKpg5dCodeAt902Mhz = 36848 - 1056;
+
 // One code as the walk finds it.
 struct Kpg5dCode {
   int record = 0;  // 0 to record_count - 1
@@ -70,6 +78,12 @@ struct Kpg5dCode {
   // through or lies past is still visited, with its missing bytes read as
   // 0, so that it can be named; nothing writes it.
   bool inside = false;
+
+  // The code's one field, read as derived megahertz.
+  std::vector<ListedField> Fields() const {
+    const FieldCoding coding{FieldCoding::Kind::kCode, kKpg5dCodeAt902Mhz, /*derived=*/true, 0};
+    return {{FieldKind::kFrequency, offset, static_cast<int>(kKpg5dFrequencyCodeWidth), coding}};
+  }
 };
 
 // The one walk over a file's codes, records in order and codes in order

@@ -10,13 +10,10 @@ namespace {
 
 FileListing ListKpg5dFile(const ByteImage& bytes, Kpg5dModel model, std::string family) {
   FileListing listing{std::move(family), {}};
-  const FieldCoding coding{FieldCoding::Kind::kCode, kKpg5dCodeAt902Mhz, /*derived=*/true, 0};
   ForEachKpg5dCode(bytes, Kpg5dLayoutOf(model), [&](const Kpg5dCode& code) {
     listing.records.push_back(
         {{Location::Unit::kRecord, code.record + 1, Location::Part::kCode, code.index + 1},
-         code.inside ? RecordState::kInUse : RecordState::kPartlyOutside,
-         {{FieldKind::kFrequency, code.offset, static_cast<int>(kKpg5dFrequencyCodeWidth),
-           coding}}});
+         code.inside ? RecordState::kInUse : RecordState::kPartlyOutside, code.Fields()});
   });
   return listing;
 }

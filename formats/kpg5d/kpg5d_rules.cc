@@ -4,6 +4,7 @@
 
 #include "formats/core/band.h"
 #include "formats/core/stored_numbers.h"
+#include "formats/kpg5d/kpg5d_layout.h"
 
 namespace rfretune {
 namespace {

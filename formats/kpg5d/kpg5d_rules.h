@@ -9,12 +9,6 @@
 
 namespace rfretune {
 
-// The file never reads its codes as frequencies, but its ranges and shifts
-// line up with the TK-940's when every code is read 1056 higher: read that
-// way, code 35792 stands for 902.0000 MHz and each step is 12.5 kHz.
-// Listings and previews show the megahertz so derived beside the code.
-inline constexpr std::int64_t kKpg5dCodeAt902Mhz = 36848 - 1056;
-
 // One Kpg5dFrequencyCode as its two bytes, in this order: low byte, high
 // byte.
 using Kpg5dCodeBytes = std::array<std::uint8_t, 2>;
