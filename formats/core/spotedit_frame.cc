@@ -21,20 +21,11 @@ constexpr std::string_view kGroupNotFound = "Group Not found. ";
 constexpr std::string_view kTrunkedSystem = "Trunked System detected. ";
 constexpr std::string_view kInvalidGroup = "Invalid Group Number. ";
 
-constexpr std::string_view kReportFirst = "Processing Complete.";
-constexpr std::string_view kReportSecond = " Change(s) made.";
-
 }  // namespace
 
 bool AskForSpotedit(Console& console) {
   const std::string answer = console.AskText(kSpoteditModeQuestion);
   return answer == "E" || answer == "e";
-}
-
-void PrintChangeReport(Console& console, float change_count) {
-  console.PrintText(kReportFirst);
-  console.PrintNumber(change_count);
-  console.PrintLine(kReportSecond);
 }
 
 SpoteditFrame::SpoteditFrame(Console& console, DataFile& file, float& change_count,

@@ -21,10 +21,6 @@ inline constexpr std::string_view kSpoteditModeQuestion =
 // Asks the mode question; true when the answer is exactly E or e.
 bool AskForSpotedit(Console& console);
 
-// "Processing Complete." then the count and " Change(s) made.", the closing
-// line of an editor session and of the TK-941 batch.
-void PrintChangeReport(Console& console, float change_count);
-
 // The texts of one family's screens.
 struct SpoteditScreens {
   std::string_view title_line;

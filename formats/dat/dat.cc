@@ -4,10 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/core/change_report.h"
 #include "formats/core/spotedit_frame.h"
 #include "formats/dat/dat_editor.h"
 #include "formats/dat/dat_layout.h"
 #include "formats/dat/dat_rules.h"
+#include "formats/dat/dat_texts.h"
 #include "io/data_file.h"
 
 namespace rfretune {
@@ -49,9 +51,8 @@ std::optional<FileError> DatBatch(Console& console, DataFile& file,
   }
   if (auto error = file.Flush()) return error;
 
-  console.PrintText(variant.batch_report_first);
-  console.PrintNumber(change_count);
-  console.PrintLine(variant.batch_report_second);
+  const DatVariantTexts& texts = DatTextsOf(variant);
+  PrintChangeReport(console, change_count, texts.batch_report_first, texts.batch_report_second);
   return std::nullopt;
 }
 
@@ -70,7 +71,7 @@ HandlerResult DatHandler(HandlerContext& context) {
     return HandlerResult::NotDone();
   }
 
-  console.PrintLine(variant->processing_line);
+  console.PrintLine(DatTextsOf(*variant).processing_line);
   const std::optional<FileError> error =
       AskForSpotedit(console) ? DatSpotedit(console, file, *variant, context.change_count)
                               : DatBatch(console, file, *variant, context.change_count);

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "formats/core/change_report.h"
 #include "formats/core/spotedit_frame.h"
+#include "formats/dat/dat_texts.h"
 
 namespace rfretune {
 namespace {
@@ -17,16 +19,11 @@ constexpr std::string_view kTransmitEntry = "Enter TX Freq: (902-928mhz) ";
 
 DatRole RoleOf(int field) { return field == 0 ? DatRole::kReceive : DatRole::kTransmit; }
 
-SpoteditScreens ScreensOf(const DatVariantDescription& variant) {
-  return {variant.title_line, variant.start_rule_line, variant.frequency_rule_line,
-          variant.information_text};
-}
-
 class DatEditor : public SpoteditFrame {
  public:
   DatEditor(Console& console, DataFile& file, const DatVariantDescription& variant,
             float& change_count)
-      : SpoteditFrame(console, file, change_count, ScreensOf(variant)), variant_(variant) {}
+      : SpoteditFrame(console, file, change_count, DatTextsOf(variant).screens), variant_(variant) {}
 
  private:
   SpoteditSystem ReadSystem(int number) override {

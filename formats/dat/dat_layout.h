@@ -125,15 +125,6 @@ struct DatVariantDescription {
   bool has_attributes;
   // What one unit of the eight stored digits is worth, in hertz.
   std::int64_t hertz_per_code_unit;
-
-  // Texts.
-  std::string_view processing_line;
-  std::string_view title_line;
-  std::string_view start_rule_line;
-  std::string_view frequency_rule_line;
-  std::string_view information_text;
-  std::string_view batch_report_first;
-  std::string_view batch_report_second;
 };
 
 inline constexpr DatVariantDescription kKpg49dDescription{
@@ -143,14 +134,6 @@ inline constexpr DatVariantDescription kKpg49dDescription{
     .trunk_marker = {true, kKpg49dTrunkMarkerFromBase},
     .has_attributes = true,
     .hertz_per_code_unit = 10,
-    .processing_line = "Processing data file for TK-x81 built using KPG49D..",
-    .title_line = "          RFRETUNE-Spotedit (TK-x81) KPG49D data file. ",
-    .start_rule_line = "          -----------------------------------------    ",
-    .frequency_rule_line = "          -----------------------------------------    ",
-    .information_text = "        Current Freq. info for  System -",
-    // "Chanage" is the word this report has always printed.
-    .batch_report_first = "Processing Complete. ",
-    .batch_report_second = " Chanage(s) made.",
 };
 
 inline constexpr DatVariantDescription kKpg35dDescription{
@@ -160,13 +143,6 @@ inline constexpr DatVariantDescription kKpg35dDescription{
     .trunk_marker = {false, kKpg35dTrunkMarkerTableOffset},
     .has_attributes = false,
     .hertz_per_code_unit = 100,
-    .processing_line = "Processing data file for TK-481 built using KPG35D..",
-    .title_line = "          RFRETUNE-Spotedit (TK-481) KPG35D data file. ",
-    .start_rule_line = "          -----------------------------------------  ",
-    .frequency_rule_line = "          -----------------------------------------    ",
-    .information_text = "        Current Freq. info for System -",
-    .batch_report_first = "Processing Complete.",
-    .batch_report_second = " Change(s) made.",
 };
 
 // In the order they are recognised: a file is KPG35D only when it is not

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/core/change_report.h"
 #include "formats/core/spotedit_frame.h"
 #include "formats/kpg25d/kpg25d_editor.h"
 #include "formats/kpg25d/kpg25d_layout.h"

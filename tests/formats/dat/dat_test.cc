@@ -8,6 +8,7 @@
 
 #include "formats/dat/dat_fixtures.h"
 #include "formats/dat/dat_layout.h"
+#include "formats/dat/dat_texts.h"
 #include "tests/formats/dat/dat_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -316,7 +317,7 @@ TEST(DatDemoFilesTest, OneFileOfEachVariantThatTheBatchConverts) {
     EXPECT_EQ(files[k].name, expected[k].name);
     const HandlerRun first = RunHandler(DatHandler, files[k].bytes, ".dat", "", false);
     EXPECT_TRUE(first.result.completed);
-    EXPECT_EQ(Lines(first.output).rfind(expected[k].variant->processing_line, 0), 0u);
+    EXPECT_EQ(Lines(first.output).rfind(DatTextsOf(*expected[k].variant).processing_line, 0), 0u);
     EXPECT_EQ(first.change_count, 14);
   }
 }

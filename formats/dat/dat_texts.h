@@ -1,0 +1,47 @@
+// What the .DAT handler and editor print for each variant: its processing
+// line, its Spotedit screens and its batch report.
+#ifndef RFRETUNE_FORMATS_DAT_DAT_TEXTS_H_
+#define RFRETUNE_FORMATS_DAT_DAT_TEXTS_H_
+
+#include <string_view>
+
+#include "formats/core/spotedit_frame.h"
+#include "formats/dat/dat_layout.h"
+
+namespace rfretune {
+
+struct DatVariantTexts {
+  std::string_view processing_line;
+  SpoteditScreens screens;
+  std::string_view batch_report_first;
+  std::string_view batch_report_second;
+};
+
+inline constexpr DatVariantTexts kKpg49dTexts{
+    .processing_line = "Processing data file for TK-x81 built using KPG49D..",
+    .screens = {.title_line = "          RFRETUNE-Spotedit (TK-x81) KPG49D data file. ",
+                .start_rule_line = "          -----------------------------------------    ",
+                .frequency_rule_line = "          -----------------------------------------    ",
+                .information_text = "        Current Freq. info for  System -"},
+    // "Chanage" is the word this report has always printed.
+    .batch_report_first = "Processing Complete. ",
+    .batch_report_second = " Chanage(s) made.",
+};
+
+inline constexpr DatVariantTexts kKpg35dTexts{
+    .processing_line = "Processing data file for TK-481 built using KPG35D..",
+    .screens = {.title_line = "          RFRETUNE-Spotedit (TK-481) KPG35D data file. ",
+                .start_rule_line = "          -----------------------------------------  ",
+                .frequency_rule_line = "          -----------------------------------------    ",
+                .information_text = "        Current Freq. info for System -"},
+    .batch_report_first = "Processing Complete.",
+    .batch_report_second = " Change(s) made.",
+};
+
+inline const DatVariantTexts& DatTextsOf(const DatVariantDescription& variant) {
+  return &variant == &kKpg49dDescription ? kKpg49dTexts : kKpg35dTexts;
+}
+
+}  // namespace rfretune
+
+#endif  // RFRETUNE_FORMATS_DAT_DAT_TEXTS_H_
