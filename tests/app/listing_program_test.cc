@@ -29,6 +29,7 @@
 #include "formats/kpg5d/kpg5d_fixtures.h"
 #include "formats/kpg5d/kpg5d_layout.h"
 #include "fuzz/fuzz_harness.h"
+#include "tests/app/corpus_entry.h"
 #include "tests/app/program_run.h"
 #include "tests/support/test_support.h"
 
@@ -37,7 +38,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::CorpusEnding;
 using testing::Finished;
+using testing::kCorpusFamilies;
 using testing::ReadFileBytes;
 using testing::RunPiped;
 using testing::TempDir;
@@ -168,18 +171,6 @@ bool Refused(const std::string& ending, const Bytes& image) {
   const ByteImage bytes(image);
   return (ending == ".DAT" || ending == ".dat") && RecognizeDatVariant(bytes) == nullptr;
 }
-
-// The ending each family's fuzz target gives a corpus entry's image.
-std::string CorpusEnding(const std::string& family, const Bytes& entry,
-                         const fuzz::FuzzInput& input) {
-  if (family == "kpg16d") return ".900";
-  if (family == "kpg25d") return !entry.empty() && (entry[0] & 2) != 0 ? ".810" : ".910";
-  if (family == "dat") return ".DAT";
-  static const char* const kKpg5dEndings[] = {".B80", ".F80", ".B90", ".F90"};
-  return kKpg5dEndings[input.script.empty() ? 0 : static_cast<unsigned char>(input.script[0]) % 4];
-}
-
-const char* const kCorpusFamilies[] = {"kpg16d", "kpg25d", "dat", "kpg5d"};
 
 std::vector<DataFileCase> DataFileCases() {
   std::vector<DataFileCase> cases;
