@@ -49,6 +49,25 @@ std::optional<int> TakeNumber(std::string_view& text) {
 
 }  // namespace
 
+std::vector<Location> SystemRecordLocations(int system_number,
+                                            const std::vector<GroupedRecord>& records,
+                                            int first_group, int last_group) {
+  std::vector<Location> locations;
+  for (std::size_t at = 0; at < records.size(); ++at) {
+    const GroupedRecord& record = records[at];
+    bool shown = record.seen_by_editor && record.group_number &&
+                 *record.group_number >= first_group && *record.group_number <= last_group;
+    for (std::size_t later = at + 1; shown && later < records.size(); ++later) {
+      shown = !(records[later].seen_by_editor && records[later].group_number == record.group_number);
+    }
+    Location location = SystemLocation(system_number);
+    location.part = shown ? Location::Part::kGroup : Location::Part::kRecord;
+    location.part_number = shown ? *record.group_number : static_cast<int>(at) + 1;
+    locations.push_back(location);
+  }
+  return locations;
+}
+
 std::string_view UnitWord(Location::Unit unit) {
   for (const auto& [value, word] : kUnitWords) {
     if (value == unit) return word;

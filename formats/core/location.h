@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rfretune {
 
@@ -30,6 +31,26 @@ struct Location {
 
 inline Location SystemLocation(int number) { return {Location::Unit::kSystem, number}; }
 inline Location BlockLocation(int number) { return {Location::Unit::kBlock, number}; }
+
+// What names one record of a system that Spotedit edits by group number:
+// the number its group number byte holds (none when the byte lies past the
+// end of the file), and whether the editor sees the record at all (it sees
+// only records wholly inside the file).
+struct GroupedRecord {
+  std::optional<int> group_number;
+  bool seen_by_editor = false;
+};
+
+// The locations of one system's records, in record order. A record is
+// "system S group G" when it is the one the editor shows for group G: seen
+// by the editor, G within the editor's range, and no later record seen by
+// the editor with the same number (the editor shows the last). Every other
+// record is "system S record N", N its place in the system from 1, so that
+// no two records share a location and each "group G" names what the editor
+// would change.
+std::vector<Location> SystemRecordLocations(int system_number,
+                                            const std::vector<GroupedRecord>& records,
+                                            int first_group, int last_group);
 
 // "system 1", "system 1 group 3", "system 3 record 7", "block 2 slot 4",
 // "record 1 code 5".

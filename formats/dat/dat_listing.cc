@@ -1,6 +1,8 @@
 #include "formats/dat/dat_listing.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/dat/dat_layout.h"
 
@@ -31,25 +33,25 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
     }
     const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(bytes, *variant, entry);
     const bool trunked = marker && *marker != kDatConventionalMarker;
-    bool any = false;
     if (trunked) listing.records.push_back({system, RecordState::kTrunked, {}});
+    std::vector<DatRecord> records;
+    std::vector<GroupedRecord> grouped;
     ForEachDatSystemRecord(bytes, *variant, entry, [&](const DatRecord& record) {
-      any = true;
-      RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
-      if (!record.inside) state = RecordState::kPartlyOutside;
-      // A group number past the end would read as 0: the record is named by
-      // its place in the system.
-      Location location = system;
-      if (bytes.Contains(DatGroupNumberOffset(record.origin))) {
-        location.part = Location::Part::kGroup;
-        location.part_number = record.group_number;
-      } else {
-        location.part = Location::Part::kRecord;
-        location.part_number = record.index + 1;
-      }
-      listing.records.push_back({location, state, record.Fields()});
+      records.push_back(record);
+      // A group number past the end would read as 0.
+      grouped.push_back({bytes.Contains(DatGroupNumberOffset(record.origin))
+                             ? std::optional<int>(record.group_number)
+                             : std::nullopt,
+                         record.inside});
     });
-    if (!any && !trunked) listing.records.push_back({system, RecordState::kNoGroups, {}});
+    const std::vector<Location> locations =
+        SystemRecordLocations(number, grouped, kDatFirstGroupNumber, kDatLastGroupNumber);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
+      if (!records[k].inside) state = RecordState::kPartlyOutside;
+      listing.records.push_back({locations[k], state, records[k].Fields()});
+    }
+    if (records.empty() && !trunked) listing.records.push_back({system, RecordState::kNoGroups, {}});
   }
   return listing;
 }

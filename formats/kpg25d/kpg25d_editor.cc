@@ -18,8 +18,6 @@ constexpr SpoteditScreens kScreens{
 
 constexpr std::string_view kFrequencyQuestion = "Enter Freq: (902-928mhz) / 0 to Quit:";
 
-constexpr int kLowestGroup = 1;
-constexpr int kHighestGroup = 250;
 
 class Kpg25dEditor : public SpoteditFrame {
  public:
@@ -42,7 +40,7 @@ class Kpg25dEditor : public SpoteditFrame {
   // A group number that is not a number at all passes here and is then
   // not found.
   bool GroupNumberInRange(float group) const override {
-    return !(group < kLowestGroup || group > kHighestGroup);
+    return !(group < kKpg25dFirstGroupNumber || group > kKpg25dLastGroupNumber);
   }
 
   void ForEachGroupRecord(const CandidateVisit& visit) override {

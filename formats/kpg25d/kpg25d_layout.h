@@ -81,6 +81,9 @@ static_assert(kKpg25dRecordUsedSpan <= kKpg25dRecordSize);
 // A trunked system has this value as the code high byte of its first record;
 // the editor refuses it.
 inline constexpr std::uint8_t kKpg25dTrunkedCodeHigh = 0xFF;
+// The group numbers the editor takes.
+inline constexpr int kKpg25dFirstGroupNumber = 1;
+inline constexpr int kKpg25dLastGroupNumber = 250;
 
 // Start of record `index` of the system whose pointer is `pointer`, for a
 // pointer of at least kKpg25dPointerBase.

@@ -1,6 +1,8 @@
 #include "formats/kpg25d/kpg25d_listing.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/kpg25d/kpg25d_layout.h"
 
@@ -29,21 +31,23 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
     }
     const bool trunked = Kpg25dSystemIsTrunked(bytes, entry);
     if (trunked) listing.records.push_back({system, RecordState::kTrunked, {}});
+    std::vector<Kpg25dRecord> records;
+    std::vector<GroupedRecord> grouped;
     ForEachKpg25dSystemRecord(bytes, entry, [&](const Kpg25dRecord& record) {
-      RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
-      if (!record.inside) state = RecordState::kPartlyOutside;
-      // A group number past the end would read as 0: the record is named by
-      // its place in the system.
-      Location location = system;
-      if (bytes.Contains(record.offset + kKpg25dGroupNumberField)) {
-        location.part = Location::Part::kGroup;
-        location.part_number = record.group_number;
-      } else {
-        location.part = Location::Part::kRecord;
-        location.part_number = record.index + 1;
-      }
-      listing.records.push_back({location, state, record.Fields()});
+      records.push_back(record);
+      // A group number past the end would read as 0.
+      grouped.push_back({bytes.Contains(record.offset + kKpg25dGroupNumberField)
+                             ? std::optional<int>(record.group_number)
+                             : std::nullopt,
+                         record.inside});
     });
+    const std::vector<Location> locations = SystemRecordLocations(
+        slot + 1, grouped, kKpg25dFirstGroupNumber, kKpg25dLastGroupNumber);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
+      if (!records[k].inside) state = RecordState::kPartlyOutside;
+      listing.records.push_back({locations[k], state, records[k].Fields()});
+    }
   }
   return listing;
 }

@@ -433,7 +433,7 @@ const GoldenCase kGoldenCases[] = {
          kOutsideBand +
          ", flags 0x00 [trunked system]\n"
          "system 4 group 7: frequency 902.0000 MHz, flags 0x06\n"
-         "system 4 group 8: frequency 936.0000 MHz" +
+         "system 4 record 2: frequency 936.0000 MHz" +
          kOutsideBand +
          ", flags outside the file [partly outside the file]\n"
          "system 4 record 3: frequency outside the file, flags outside the file [partly outside "
@@ -501,7 +501,7 @@ const GoldenCase kGoldenCases[] = {
          "system 4 group 7: receive 851.01250 MHz" +
          kOutsideBand + ", transmit 806.01250 MHz" + kOutsideBand +
          ", receive attribute 50, transmit attribute 50\n"
-         "system 4 group 8: receive 927.98750 MHz, transmit outside the file, receive attribute "
+         "system 4 record 2: receive 927.98750 MHz, transmit outside the file, receive attribute "
          "outside the file, transmit attribute outside the file [partly outside the file]\n"
          "system 4 record 3: receive outside the file, transmit outside the file, receive "
          "attribute outside the file, transmit attribute outside the file [partly outside the "
@@ -749,6 +749,7 @@ void CheckCsv(const std::string& csv, const std::vector<std::string>& header, in
     // fills none.
     if (listing && row[column["state"]] != "partly outside the file") {
       const bool record = row[0].find(" group ") != std::string::npos ||
+                          row[0].find(" record ") != std::string::npos ||
                           row[0].find(" slot ") != std::string::npos ||
                           row[0].find(" code ") != std::string::npos;
       for (const std::string& hex : record_hex) {
@@ -805,7 +806,7 @@ TEST(CsvFixtureTest, FrequencyThatIsNoNumberHasHexAndNoMhz) {
   EXPECT_EQ(not_a_number[column["receive_mhz"]], "");
   EXPECT_EQ(not_a_number[column["transmit_mhz"]], "896.12500");
   const std::vector<std::string>& cut = rows[7];
-  EXPECT_EQ(cut[0], "system 4 group 8");
+  EXPECT_EQ(cut[0], "system 4 record 2");
   EXPECT_EQ(cut[column["state"]], "partly outside the file");
   EXPECT_EQ(cut[column["receive_mhz"]], "927.98750");
   EXPECT_EQ(cut[column["transmit_hex"]], "");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace rfretune {
 namespace {
@@ -41,6 +42,31 @@ TEST(LocationTest, AnyOtherTextNamesNoLocation) {
         "system 1 system 2", "block 1 slot x", "offset 12"}) {
     EXPECT_EQ(ParseLocation(text), std::nullopt) << '"' << text << '"';
   }
+}
+
+// Each record of a system gets a location of its own, and "group G" only
+// for the record the editor would show for G.
+TEST(LocationTest, RecordsTheEditorDoesNotShowAreNamedByTheirPlace) {
+  const std::vector<GroupedRecord> records = {
+      {3, true},             // 1: shown for group 3
+      {5, true},             // 2: a later record repeats 5
+      {5, false},            // 3: cut by the end of the file, not seen: 2 is not repeated by it
+      {5, true},             // 4: the last seen with 5: shown
+      {std::nullopt, true},  // 5: its group number lies past the end
+      {0, true},             // 6: below the editor's range
+      {241, true},           // 7: above it
+      {240, true},           // 8: the top of the range
+      {9, false},            // 9: not seen, though no other has 9
+  };
+  std::vector<std::string> texts;
+  for (const Location& location : SystemRecordLocations(3, records, 1, 240)) {
+    texts.push_back(LocationText(location));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"system 3 group 3", "system 3 record 2",
+                                             "system 3 record 3", "system 3 group 5",
+                                             "system 3 record 5", "system 3 record 6",
+                                             "system 3 record 7", "system 3 group 240",
+                                             "system 3 record 9"}));
 }
 
 }  // namespace
