@@ -40,9 +40,9 @@ FuzzCase Kpg5dFuzzCase(std::uint8_t /*options*/, const std::string& script) {
 }
 
 std::vector<BenchFile> Kpg5dBenchFiles() {
-  return {{"largest.B80", Kpg5dImage(Kpg5dLayoutOf(Kpg5dModel::kTk930), 32000, 0x2020).Bytes(), ""},
-          {"largest.F80", Kpg5dImage(Kpg5dLayoutOf(Kpg5dModel::kTk930Hd), 32000, 0x2020).Bytes(),
-           ""}};
+  return {
+      {"largest.B80", Kpg5dImage(Kpg5dLayoutOf(Kpg5dModel::kTk930), 32000, 0x2020).Bytes(), ""},
+      {"largest.F80", Kpg5dImage(Kpg5dLayoutOf(Kpg5dModel::kTk930Hd), 32000, 0x2020).Bytes(), ""}};
 }
 
 }  // namespace
