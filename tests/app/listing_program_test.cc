@@ -88,15 +88,15 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 }
 
 // .DAT files say which variant they are in their bytes 3 and 4.
-constexpr std::size_t kDatSignatureOffset = 3;
+constexpr std::size_t kSignatureOffset = 3;
 
 // A withdrawn type, or a .DAT file whose signature is neither "49" nor "35".
 bool Refused(const std::string& ending, const Bytes& image) {
   if (ending == ".B90" || ending == ".F90") return true;
   if (ending != ".DAT" && ending != ".dat") return false;
-  if (image.size() < kDatSignatureOffset + 2) return true;
-  const std::string signature(image.begin() + kDatSignatureOffset,
-                              image.begin() + kDatSignatureOffset + 2);
+  if (image.size() < kSignatureOffset + 2) return true;
+  const std::string signature(image.begin() + kSignatureOffset,
+                              image.begin() + kSignatureOffset + 2);
   return signature != "49" && signature != "35";
 }
 
@@ -125,7 +125,7 @@ std::vector<DataFileCase> DataFileCases() {
   // .DAT files of neither variant: a demo file with another signature, and
   // one too short to hold a signature at all.
   Bytes neither = ReadWhole(fs::path(RFRETUNE_DEMO_DIR) / "kpg49d.dat");
-  if (neither.size() > kDatSignatureOffset) neither[kDatSignatureOffset] = '3';
+  if (neither.size() > kSignatureOffset) neither[kSignatureOffset] = '3';
   cases.push_back({"neither variant", ".DAT", neither, true});
   cases.push_back({"no signature", ".DAT", Bytes{0x00, 0x00, 0x00, '4'}, true});
   return cases;
@@ -358,8 +358,9 @@ TEST_P(CsvTest, ReadsBackAsOneTable) {
   const std::string name = std::string(RFRETUNE_DEMO_DIR) + "/" + c.demo;
   const Finished run = RunPiped({preview ? "--dry-run" : "--list", "--csv", name}, "");
   ASSERT_EQ(run.status, 0) << run.errors;
-  const bool dat = std::string(c.demo).ends_with(".dat");
-  CheckCsv(run.output, preview ? kPreviewHeader : kListingHeader, c.decimals, dat, c.record_hex);
+  const bool packed_decimal = std::string(c.demo).ends_with(".dat");
+  CheckCsv(run.output, preview ? kPreviewHeader : kListingHeader, c.decimals, packed_decimal,
+           c.record_hex);
   EXPECT_GT(ReadCsv(run.output).value_or(CsvTable{}).size(), 1u) << "no rows";
 }
 
