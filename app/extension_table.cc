@@ -1,37 +1,62 @@
 #include "app/extension_table.h"
 
-#include "formats/dat/dat.h"
-#include "formats/dat/dat_listing.h"
-#include "formats/kpg16d/kpg16d.h"
-#include "formats/kpg16d/kpg16d_listing.h"
-#include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg25d/kpg25d_listing.h"
-#include "formats/kpg5d/kpg5d.h"
-#include "formats/kpg5d/kpg5d_listing.h"
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "app/family_file_types.h"  // made from RFRETUNE_FAMILIES
 #include "io/number_text.h"
 
 namespace rfretune {
 namespace {
 
-struct ExtensionRow {
-  std::string_view key;
-  int format_number;
-  Handler handler;
-  Lister lister;  // none for the withdrawn types
-};
+constexpr std::size_t kFileTypeCount = [] {
+  std::size_t count = 0;
+  for (std::span<const FileType> family : kRegisteredFileTypes) count += family.size();
+  return count;
+}();
 
-// The numbers are the ones users and earlier versions know the types by;
-// they do not follow the order of the keys, and 6 is the fallback.
-constexpr ExtensionRow kExtensionTable[] = {
-    {"900", 1, Tk431Handler, ListTk431File},      // TK-431, KPG16D
-    {"910", 2, Tk941Handler, ListTk941File},      // TK-941, KPG25D, batch or Spotedit
-    {"B90", 3, Tk931Handler, nullptr},            // withdrawn TK-931: notice only
-    {"F90", 4, Tk931HdHandler, nullptr},          // withdrawn TK-931HD: notice only
-    {"DAT", 5, DatHandler, ListDatFile},          // KPG49D or KPG35D, batch or Spotedit
-    {"B80", 7, Tk930Handler, ListTk930File},      // TK-930, KPG5D
-    {"F80", 8, Tk930HdHandler, ListTk930HdFile},  // TK-930HD, KPG5D
-    {"810", 9, Tk940Handler, ListTk940File},      // TK-940, KPG25D
-};
+// Every family's file types in the order of their numbers, which is the
+// order the usage text lists the endings in.
+constexpr std::array<FileType, kFileTypeCount> kExtensionTable = [] {
+  std::array<FileType, kFileTypeCount> table{};
+  std::size_t next = 0;
+  for (std::span<const FileType> family : kRegisteredFileTypes) {
+    for (const FileType& type : family) table[next++] = type;
+  }
+  std::sort(table.begin(), table.end(),
+            [](const FileType& a, const FileType& b) { return a.number < b.number; });
+  return table;
+}();
+
+// A key that ExtensionKey can give: three characters, no lower-case letter.
+constexpr bool IsKey(std::string_view ending) {
+  return ending.size() == 3 &&
+         std::none_of(ending.begin(), ending.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// What the lookups below rely on: keys that names can have, one row per key
+// and per number, a handler in every row, and 6 left to the fallback.
+constexpr bool TableIsSound() {
+  for (std::size_t k = 0; k < kExtensionTable.size(); ++k) {
+    const FileType& row = kExtensionTable[k];
+    if (!IsKey(row.ending) || row.handler == nullptr || row.number < 1 ||
+        row.number == kNotFoundFormatNumber) {
+      return false;
+    }
+    for (std::size_t other = 0; other < k; ++other) {
+      if (kExtensionTable[other].ending == row.ending ||
+          kExtensionTable[other].number == row.number) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(TableIsSound(),
+              "each key and number once, keys that names can have, a handler in each row, 6 "
+              "for none");
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -44,22 +69,22 @@ std::string ExtensionKey(std::string_view data_file_name) {
 }
 
 int FormatNumber(std::string_view extension_key) {
-  for (const ExtensionRow& row : kExtensionTable) {
-    if (row.key == extension_key) return row.format_number;
+  for (const FileType& row : kExtensionTable) {
+    if (row.ending == extension_key) return row.number;
   }
   return kNotFoundFormatNumber;
 }
 
 Handler HandlerFor(int format_number) {
-  for (const ExtensionRow& row : kExtensionTable) {
-    if (row.format_number == format_number) return row.handler;
+  for (const FileType& row : kExtensionTable) {
+    if (row.number == format_number) return row.handler;
   }
   return NotFoundHandler;
 }
 
 Lister ListerFor(int format_number) {
-  for (const ExtensionRow& row : kExtensionTable) {
-    if (row.format_number == format_number) return row.lister;
+  for (const FileType& row : kExtensionTable) {
+    if (row.number == format_number) return row.lister;
   }
   return nullptr;
 }
@@ -75,9 +100,9 @@ HandlerResult NotFoundHandler(HandlerContext& context) {
 
 std::string KnownEndings() {
   std::string endings;
-  for (const ExtensionRow& row : kExtensionTable) {
+  for (const FileType& row : kExtensionTable) {
     if (!endings.empty()) endings += ", ";
-    endings += row.key;
+    endings += row.ending;
   }
   return endings;
 }

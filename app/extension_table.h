@@ -1,4 +1,7 @@
-// The one registration point: each data file ending selects one handler.
+// The extension table: each data file ending selects one handler. Its rows
+// are the file types that the families register for the program
+// (formats/FAMILY/FAMILY_registration.h, for each family RFRETUNE_FAMILIES
+// names), in the order of their numbers.
 #ifndef RFRETUNE_APP_EXTENSION_TABLE_H_
 #define RFRETUNE_APP_EXTENSION_TABLE_H_
 

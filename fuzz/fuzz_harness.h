@@ -6,19 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "formats/core/family_fixtures.h"  // LayoutFields, LayoutWalk
 #include "io/data_file.h"
 
 namespace rfretune::fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Input layout: one byte of options (bit 0: interactive console), two bytes
-// of script length (low byte first), the script, then the image.
+// Input layout: one byte of options (bit 0: interactive console; a family's
+// fuzz target may read the others), two bytes of script length (low byte
+// first), the script, then the image.
 struct FuzzInput {
   bool interactive = false;
   std::string script;
@@ -26,16 +27,6 @@ struct FuzzInput {
 };
 FuzzInput DecodeFuzzInput(const std::uint8_t* data, std::size_t size);
 Bytes EncodeFuzzInput(const FuzzInput& input);
-
-// What a family's layout walk finds in an image: the offsets a run may write
-// (code, flag and attribute bytes of records wholly inside the file, listed
-// once per field, so an offset shared by two fields shows twice) and the
-// bytes the walk reads to find its records (pointers, counts, markers).
-struct LayoutFields {
-  std::vector<std::int64_t> writable;
-  std::vector<std::int64_t> navigation;
-};
-using LayoutWalk = std::function<LayoutFields(DataFile& file)>;
 
 // Runs the program on the image, saved as "data" + ending, with the script
 // as its typed answers, then checks and aborts on the first broken promise:

@@ -44,11 +44,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/family_fixtures.h"
 #include "app/run_flow.h"
-#include "formats/dat/dat_fixtures.h"
-#include "formats/kpg16d/kpg16d_fixtures.h"
-#include "formats/kpg25d/kpg25d_fixtures.h"
-#include "formats/kpg5d/kpg5d_fixtures.h"
 #include "io/terminal.h"
 #include "tests/support/test_support.h"
 
@@ -88,10 +85,7 @@ struct Demo {
 
 const std::vector<Demo>& Demos() {
   static const std::vector<Demo> demos = [] {
-    std::vector<DemoFile> files;
-    for (auto family : {Kpg16dDemoFiles, Kpg25dDemoFiles, DatDemoFiles, Kpg5dDemoFiles}) {
-      for (DemoFile& file : family()) files.push_back(std::move(file));
-    }
+    std::vector<DemoFile> files = AllDemoFiles();
     auto expected_of = [](const std::string& name) -> std::pair<std::string, std::vector<Edit>> {
       // radio.910: system 1, group 2 is the record at 297 (code 935.9875,
       // flags 0x06): 902.5 MHz is code 36888, low 0x18 high 0x90, and the

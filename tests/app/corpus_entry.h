@@ -5,17 +5,14 @@
 
 #include <string>
 
+#include "app/family_fixtures.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace rfretune::testing {
 
-// The corpus folders, one per fuzz target.
-inline const char* const kCorpusFamilies[] = {"kpg16d", "kpg25d", "dat", "kpg5d"};
-
-// The ending the family's fuzz target gives the entry's image: the TK-941
-// target takes the options byte's bit 1 for the TK-940 ending, the KPG5D
-// target the script's first byte for one of its four endings.
-std::string CorpusEnding(const std::string& family, const fuzz::Bytes& entry,
+// The ending the family's fuzz target gives the entry's image, from the
+// entry's options byte and its answer script, as the family registers it.
+std::string CorpusEnding(const FixtureFamily& family, const fuzz::Bytes& entry,
                          const fuzz::FuzzInput& input);
 
 }  // namespace rfretune::testing

@@ -13,12 +13,9 @@
 #include <system_error>
 
 #include "app/extension_table.h"
+#include "app/family_fixtures.h"
 #include "app/run_flow.h"
 #include "formats/core/demo_file.h"
-#include "formats/dat/dat_fixtures.h"
-#include "formats/kpg16d/kpg16d_fixtures.h"
-#include "formats/kpg25d/kpg25d_fixtures.h"
-#include "formats/kpg5d/kpg5d_fixtures.h"
 #include "fuzz/fuzz_harness.h"
 #include "io/console.h"
 #include "tests/app/corpus_entry.h"
@@ -383,9 +380,9 @@ bool IsOutputLine(const std::string& line) {
 
 std::vector<RecordedInput> RecordedInputs(const std::string& corpus_folder) {
   std::vector<RecordedInput> inputs;
-  // The demo maker's families, in its order.
-  for (auto family : {Kpg16dDemoFiles, Kpg25dDemoFiles, DatDemoFiles, Kpg5dDemoFiles}) {
-    for (const DemoFile& demo : family()) {
+  // The demo maker's files, in its order.
+  {
+    for (const DemoFile& demo : AllDemoFiles()) {
       inputs.push_back({.id = "demo/" + demo.name,
                         .description = "demo file " + demo.name + ", " +
                                        std::to_string(demo.bytes.size()) + " bytes",
@@ -396,11 +393,11 @@ std::vector<RecordedInput> RecordedInputs(const std::string& corpus_folder) {
                         .editor_scripts = EditorScriptsFor(demo.name)});
     }
   }
-  for (const std::string family : kCorpusFamilies) {
-    for (const fs::path& path : FilesIn(fs::path(corpus_folder) / family)) {
+  for (const FixtureFamily& family : FixtureFamilies()) {
+    for (const fs::path& path : FilesIn(fs::path(corpus_folder) / family.name)) {
       const Bytes entry = ReadWhole(path);
       const fuzz::FuzzInput decoded = fuzz::DecodeFuzzInput(entry.data(), entry.size());
-      const std::string entry_name = family + "/" + path.filename().string();
+      const std::string entry_name = family.name + "/" + path.filename().string();
       const std::string file_name = "data" + CorpusEnding(family, entry, decoded);
       inputs.push_back({.id = "corpus/" + entry_name,
                         .description = "fuzz corpus entry " + entry_name + ": an image of " +

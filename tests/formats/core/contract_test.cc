@@ -2,8 +2,8 @@
 // use is refused untouched and never created, a second batch changes
 // nothing, a short file keeps its length and the bytes of the record its end
 // cuts through, and its demo file converts. One table over the endings, each
-// served by the handler the extension table gives it, over the family's own
-// demo file.
+// served by the handler the extension table gives it, over the demo file of
+// its type.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,11 +14,8 @@
 #include <vector>
 
 #include "app/extension_table.h"
+#include "app/family_fixtures.h"
 #include "formats/core/demo_file.h"
-#include "formats/dat/dat_fixtures.h"
-#include "formats/kpg16d/kpg16d_fixtures.h"
-#include "formats/kpg25d/kpg25d_fixtures.h"
-#include "formats/kpg5d/kpg5d_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -37,8 +34,7 @@ constexpr char kBatchScript[] = "\n";
 struct FamilyCase {
   const char* name;  // for the test's name
   const char* ending;
-  std::vector<DemoFile> (*demo_files)();
-  const char* demo_name;
+  const char* demo_name;  // of the demo files the families make
   // What is printed before a file that cannot be used is refused.
   const char* refusal_output;
   // The whole transcript of a batch that finds nothing to move.
@@ -52,23 +48,23 @@ struct FamilyCase {
 };
 
 const FamilyCase kFamilyCases[] = {
-    {"Tk431", ".900", Kpg16dDemoFiles, "radio.900", "Processing data file for TK-431..\n",
+    {"Tk431", ".900", "radio.900", "Processing data file for TK-431..\n",
      "Processing data file for TK-431..\nProcess Complete\n", 93, 34, 33},
-    {"Tk941", ".910", Kpg25dDemoFiles, "radio.910", "Processing data file for TK-941..\n",
+    {"Tk941", ".910", "radio.910", "Processing data file for TK-941..\n",
      "Processing data file for TK-941..\nProcessing Complete. 0 Change(s) made.\n", 299, 298, 280},
-    {"Tk940", ".810", Kpg25dDemoFiles, "radio.810", "Processing data file for TK-940..\n",
+    {"Tk940", ".810", "radio.810", "Processing data file for TK-940..\n",
      "Processing data file for TK-940..\nProcess Complete\n", 299, 298, 280},
-    {"Kpg49d", ".DAT", DatDemoFiles, "kpg49d.dat", "",
+    {"Kpg49d", ".DAT", "kpg49d.dat", "",
      "Processing data file for TK-x81 built using KPG49D..\n"
      "Processing Complete.  0 Chanage(s) made.\n",
      267, 266, 241},
-    {"Kpg35d", ".DAT", DatDemoFiles, "kpg35d.dat", "",
+    {"Kpg35d", ".DAT", "kpg35d.dat", "",
      "Processing data file for TK-481 built using KPG35D..\n"
      "Processing Complete. 0 Change(s) made.\n",
      267, 266, 239},
-    {"Tk930", ".B80", Kpg5dDemoFiles, "radio.B80", "Processing data file for TK-930..\n",
+    {"Tk930", ".B80", "radio.B80", "Processing data file for TK-930..\n",
      "Processing data file for TK-930..\nProcess Complete\n", 153, 152, 151},
-    {"Tk930Hd", ".F80", Kpg5dDemoFiles, "radio.F80", "Processing data file for TK-930HD..\n",
+    {"Tk930Hd", ".F80", "radio.F80", "Processing data file for TK-930HD..\n",
      "Processing data file for TK-930HD..\nProcess Complete\n", 563, 562, 561},
 };
 
@@ -80,7 +76,7 @@ class FamilyContractTest : public ::testing::TestWithParam<FamilyCase> {
     return HandlerFor(FormatNumber(ExtensionKey(std::string("data") + GetParam().ending)));
   }
   Bytes Demo() const {
-    const std::vector<DemoFile> demos = GetParam().demo_files();
+    const std::vector<DemoFile> demos = AllDemoFiles();
     const auto demo = std::find_if(demos.begin(), demos.end(), [&](const DemoFile& file) {
       return file.name == GetParam().demo_name;
     });

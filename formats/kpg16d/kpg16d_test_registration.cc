@@ -1,11 +1,13 @@
-// TK-431 (.900) files: random images through the program's run flow.
-#include <cstddef>
+#include "formats/kpg16d/kpg16d_test_registration.h"
+
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "formats/kpg16d/kpg16d_fixtures.h"
 #include "formats/kpg16d/kpg16d_layout.h"
-#include "fuzz/fuzz_harness.h"
 
-namespace rfretune::fuzz {
+namespace rfretune {
 namespace {
 
 // Code and flag bytes of every slot the walk offers a batch; every block's
@@ -25,11 +27,19 @@ LayoutFields Kpg16dFields(DataFile& file) {
   return fields;
 }
 
-}  // namespace
-}  // namespace rfretune::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace rfretune::fuzz;
-  RunAndCheck(".900", DecodeFuzzInput(data, size), Kpg16dFields);
-  return 0;
+// TK-431 (.900) files: random images through the program's run flow.
+FuzzCase Kpg16dFuzzCase(std::uint8_t /*options*/, const std::string& /*script*/) {
+  return {".900", Kpg16dFields};
 }
+
+std::vector<BenchFile> Kpg16dBenchFiles() {
+  return {{"largest.900", Kpg16dImage(6900, 0x12, 0x2020).Bytes(), ""}};
+}
+
+}  // namespace
+
+FamilyFixtures Kpg16dTestRegistration() {
+  return {Kpg16dDemoFiles, Kpg16dBenchFiles, {""}, Kpg16dFuzzCase};
+}
+
+}  // namespace rfretune

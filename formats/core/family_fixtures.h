@@ -1,0 +1,60 @@
+// What a family gives everything around the program that needs files of its
+// kind: the demo maker, the benchmark, the fuzz targets with their seed
+// corpus, and the tests. Each family registers it in its fixtures library
+// (formats/FAMILY/FAMILY_test_registration.h), which the program does not
+// link.
+#ifndef RFRETUNE_FORMATS_CORE_FAMILY_FIXTURES_H_
+#define RFRETUNE_FORMATS_CORE_FAMILY_FIXTURES_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/core/demo_file.h"
+#include "io/data_file.h"
+
+namespace rfretune {
+
+// What a family's layout walk finds in an image: the offsets a run may write
+// (code, flag and attribute bytes of records wholly inside the file, listed
+// once per field, so an offset shared by two fields shows twice) and the
+// bytes the walk reads to find its records (pointers, counts, markers).
+struct LayoutFields {
+  std::vector<std::int64_t> writable;
+  std::vector<std::int64_t> navigation;
+};
+using LayoutWalk = std::function<LayoutFields(DataFile& file)>;
+
+// How a fuzz target runs one input: the ending its image is saved under,
+// and the walk whose fields the run may change.
+struct FuzzCase {
+  std::string ending;
+  LayoutWalk walk;
+};
+
+// One of the largest files that a layout allows, for timing the batch.
+struct BenchFile {
+  std::string name;  // "largest.910"
+  std::vector<std::uint8_t> bytes;
+  // The demo file of the same type, whose system calls are counted beside
+  // it; empty for none.
+  std::string small_demo;
+};
+
+struct FamilyFixtures {
+  // The family's synthetic files for build/demo/.
+  std::vector<DemoFile> (*demo_files)() = nullptr;
+  // The largest files of each of its types, for bench/run.
+  std::vector<BenchFile> (*bench_files)() = nullptr;
+  // The answer scripts that the seed corpus pairs with every demo file,
+  // whole and cut short; an empty script takes the batch.
+  std::vector<std::string> seed_scripts;
+  // The fuzz target's choice for one input, from the input's options byte
+  // (its first byte, 0 for an empty input) and its answer script.
+  FuzzCase (*fuzz_case)(std::uint8_t options, const std::string& script) = nullptr;
+};
+
+}  // namespace rfretune
+
+#endif  // RFRETUNE_FORMATS_CORE_FAMILY_FIXTURES_H_

@@ -1,0 +1,15 @@
+// The kpg16d family's files for the demo maker, the benchmark, the fuzz target
+// and its seed corpus, and the tests (see RFRETUNE_FAMILIES). Part of the
+// fixtures library, not of the program.
+#ifndef RFRETUNE_FORMATS_KPG16D_KPG16D_TEST_REGISTRATION_H_
+#define RFRETUNE_FORMATS_KPG16D_KPG16D_TEST_REGISTRATION_H_
+
+#include "formats/core/family_fixtures.h"
+
+namespace rfretune {
+
+FamilyFixtures Kpg16dTestRegistration();
+
+}  // namespace rfretune
+
+#endif  // RFRETUNE_FORMATS_KPG16D_KPG16D_TEST_REGISTRATION_H_
