@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/core/demo_file.h"
+#include "formats/core/field.h"
 #include "io/data_file.h"
 
 namespace rfretune {
@@ -23,6 +24,13 @@ namespace rfretune {
 struct LayoutFields {
   std::vector<std::int64_t> writable;
   std::vector<std::int64_t> navigation;
+
+  // Every byte of the record's fields, as its description gives them.
+  void AddWritable(const std::vector<ListedField>& fields) {
+    for (const ListedField& field : fields) {
+      for (int k = 0; k < field.width; ++k) writable.push_back(field.offset + k);
+    }
+  }
 };
 using LayoutWalk = std::function<LayoutFields(DataFile& file)>;
 

@@ -28,12 +28,7 @@ LayoutFields DatFields(DataFile& file) {
     fields.navigation.push_back(DatTrunkMarkerOffset(*variant, number, entry.Base()));
   }
   ForEachDatRecord(file, *variant, [&](const DatRecord& record) {
-    if (!record.inside) return;
-    for (DatRole role : kDatRoles) {
-      for (const DatField& field : {record.FrequencyField(role), record.AttributeField(role)}) {
-        for (std::int64_t k = 0; k < field.width; ++k) fields.writable.push_back(field.offset + k);
-      }
-    }
+    if (record.inside) fields.AddWritable(record.Fields());
   });
   return fields;
 }

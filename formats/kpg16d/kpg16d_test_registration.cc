@@ -16,13 +16,7 @@ LayoutFields Kpg16dFields(DataFile& file) {
   LayoutFields fields;
   ForEachKpg16dSlot(file, [&fields](const Kpg16dSlot& slot) {
     fields.navigation.push_back(slot.marker_offset);
-    if (!slot.Writable()) return;
-    for (std::int64_t k = 0; k < Kpg16dBlock::kFrequencyCodeWidth; ++k) {
-      fields.writable.push_back(slot.code_offset + k);
-    }
-    for (std::int64_t k = 0; k < Kpg16dBlock::kSlotFlagsWidth; ++k) {
-      fields.writable.push_back(slot.flags_offset + k);
-    }
+    if (slot.Writable()) fields.AddWritable(slot.Fields());
   });
   return fields;
 }

@@ -20,10 +20,7 @@ LayoutFields Kpg25dFields(DataFile& file) {
                               Kpg25dGroupCountOffset(slot)});
   }
   ForEachKpg25dRecord(file, [&](const Kpg25dRecord& record) {
-    if (!record.inside) return;
-    for (const Kpg25dField& field : {record.CodeField(), record.FlagsField()}) {
-      for (std::int64_t k = 0; k < field.width; ++k) fields.writable.push_back(field.offset + k);
-    }
+    if (record.inside) fields.AddWritable(record.Fields());
   });
   return fields;
 }

@@ -15,10 +15,7 @@ namespace {
 LayoutFields CodeFields(DataFile& file, Kpg5dModel model) {
   LayoutFields fields;
   ForEachKpg5dCode(file, Kpg5dLayoutOf(model), [&fields](const Kpg5dCode& code) {
-    if (!code.inside) return;
-    for (std::int64_t k = 0; k < kKpg5dFrequencyCodeWidth; ++k) {
-      fields.writable.push_back(code.offset + k);
-    }
+    if (code.inside) fields.AddWritable(code.Fields());
   });
   return fields;
 }
