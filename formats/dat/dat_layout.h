@@ -330,6 +330,27 @@ struct DatRecord {
   }
 };
 
+// The bytes that lead the walk to the records: the signature and the
+// system table, and, in a file of either variant, each present system's
+// group count and trunk marker.
+template <ByteSource Bytes>
+std::vector<std::int64_t> DatNavigationOffsets(Bytes& bytes) {
+  std::vector<std::int64_t> offsets;
+  for (std::int64_t at = 0; at < kDatSystemTableOffset + kDatSystemCount * kDatSystemEntrySize;
+       ++at) {
+    offsets.push_back(at);
+  }
+  const DatVariantDescription* variant = RecognizeDatVariant(bytes);
+  if (variant == nullptr) return offsets;
+  for (int number = 1; number <= kDatSystemCount; ++number) {
+    const DatSystemEntry entry = ReadDatSystemEntry(bytes, number);
+    if (!entry.Present()) continue;
+    offsets.push_back(DatGroupCountOffset(*variant, number, entry.Base()));
+    offsets.push_back(DatTrunkMarkerOffset(*variant, number, entry.Base()));
+  }
+  return offsets;
+}
+
 // True when every byte the program uses of the record lies inside the file.
 template <ByteSource Bytes>
 bool DatRecordInside(const Bytes& bytes, const DatVariantDescription& variant,

@@ -15,18 +15,9 @@ namespace {
 // system's count and trunk marker lead the walk.
 LayoutFields DatFields(DataFile& file) {
   LayoutFields fields;
-  for (std::int64_t at = 0; at < kDatSystemTableOffset + kDatSystemCount * kDatSystemEntrySize;
-       ++at) {
-    fields.navigation.push_back(at);
-  }
+  fields.navigation = DatNavigationOffsets(file);
   const DatVariantDescription* variant = RecognizeDatVariant(file);
   if (variant == nullptr) return fields;
-  for (int number = 1; number <= kDatSystemCount; ++number) {
-    const DatSystemEntry entry = ReadDatSystemEntry(file, number);
-    if (!entry.Present()) continue;
-    fields.navigation.push_back(DatGroupCountOffset(*variant, number, entry.Base()));
-    fields.navigation.push_back(DatTrunkMarkerOffset(*variant, number, entry.Base()));
-  }
   ForEachDatRecord(file, *variant, [&](const DatRecord& record) {
     if (record.inside) fields.AddWritable(record.Fields());
   });

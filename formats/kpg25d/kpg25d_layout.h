@@ -230,6 +230,17 @@ bool Kpg25dSystemIsTrunked(Bytes& bytes, const Kpg25dSystemEntry& entry) {
          SplitLe16(ReadKpg25dRecord(bytes, entry, 0).code)[1] == kKpg25dTrunkedCodeHigh;
 }
 
+// The bytes that lead the walk to the records: each system's pointer and
+// group count.
+inline std::vector<std::int64_t> Kpg25dNavigationOffsets() {
+  std::vector<std::int64_t> offsets;
+  for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
+    offsets.insert(offsets.end(), {Kpg25dPointerLowOffset(slot), Kpg25dPointerHighOffset(slot),
+                                   Kpg25dGroupCountOffset(slot)});
+  }
+  return offsets;
+}
+
 // Writes exactly three bytes, in this order: code low, code high, flags.
 template <typename Target>
 void WriteKpg25dRecord(Target& target, std::int64_t offset, const Kpg25dRecordBytes& bytes) {

@@ -14,11 +14,7 @@ namespace {
 // finds them; the system table and counts lead the walk.
 LayoutFields Kpg25dFields(DataFile& file) {
   LayoutFields fields;
-  for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
-    fields.navigation.insert(fields.navigation.end(),
-                             {Kpg25dPointerLowOffset(slot), Kpg25dPointerHighOffset(slot),
-                              Kpg25dGroupCountOffset(slot)});
-  }
+  fields.navigation = Kpg25dNavigationOffsets();
   ForEachKpg25dRecord(file, [&](const Kpg25dRecord& record) {
     if (record.inside) fields.AddWritable(record.Fields());
   });
