@@ -14,9 +14,9 @@ namespace {
 // high byte and the low amount off the low byte, borrowing from the high
 // byte when the low byte goes below 0. That is one 16-bit subtraction.
 struct Tk431Shift {
-  int high;
-  int low;
-  constexpr int Net() const { return 256 * high + low; }
+  std::uint8_t high;
+  std::uint8_t low;
+  constexpr int Net() const { return JoinLe16(low, high); }
 };
 
 // A source range, in codes (both ends included), with its two shifts. The

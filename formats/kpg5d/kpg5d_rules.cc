@@ -16,9 +16,9 @@ namespace {
 struct Kpg5dRange {
   int first_code;
   int last_code;
-  int low_plus;
-  int high_plus;
-  constexpr int Net() const { return 256 * high_plus + low_plus; }
+  std::uint8_t low_plus;
+  std::uint8_t high_plus;
+  constexpr int Net() const { return JoinLe16(low_plus, high_plus); }
 };
 
 // Range A is the 9 MHz directly below range B, which is 10 MHz wide; A goes
