@@ -6,6 +6,7 @@
 #include "formats/core/stored_numbers.h"
 
 namespace rfretune {
+
 namespace {
 
 // Varies from byte to byte and never repeats within a record, so that a
@@ -112,15 +113,14 @@ DatFrequencyCode DatCode(const DatVariantDescription& variant, std::string_view 
   return DatEncodeFrequency(variant, hundred_hertz);
 }
 
-namespace {
-
-DatRecordSpec Record(const DatVariantDescription& variant, std::uint8_t group,
-                     std::string_view receive, std::string_view transmit,
-                     std::uint8_t receive_attribute = kDatAttributeAfter,
-                     std::uint8_t transmit_attribute = kDatAttributeAfter) {
+DatRecordSpec DatRecordOf(const DatVariantDescription& variant, std::uint8_t group,
+                          std::string_view receive, std::string_view transmit,
+                          std::uint8_t receive_attribute, std::uint8_t transmit_attribute) {
   return {group, DatCode(variant, receive), DatCode(variant, transmit), receive_attribute,
           transmit_attribute};
 }
+
+namespace {
 
 // A file with something for every path of the handler: frequencies to move
 // on both roles, frequencies already in the band, attributes to mark, an
@@ -131,17 +131,19 @@ DemoFile DemoFor(const DatVariantDescription& variant, std::string name) {
   DatImage image(variant, 1024);
   image.AddSystem(
       1, 200,
-      {Record(v, 1, "935.1250", "896.1250", 51, 51), Record(v, 2, "937.5000", "898.7625", 51, 50),
-       Record(v, 3, "927.0000", "902.0000"), Record(v, 4, "939.9875", "900.0125", 50, 51)});
+      {DatRecordOf(v, 1, "935.1250", "896.1250", 51, 51),
+       DatRecordOf(v, 2, "937.5000", "898.7625", 51, 50), DatRecordOf(v, 3, "927.0000", "902.0000"),
+       DatRecordOf(v, 4, "939.9875", "900.0125", 50, 51)});
   image.SetEntry(2, kDatAbsentSystemByte, 0);
   image.SetEntry(3, 0, kDatAbsentSystemByte);
-  image.AddSystem(
-      4, 400, {Record(v, 1, "936.0000", "897.0000", 51, 51), Record(v, 2, "938.2500", "899.5000")},
-      /*trunked=*/true);
+  image.AddSystem(4, 400,
+                  {DatRecordOf(v, 1, "936.0000", "897.0000", 51, 51),
+                   DatRecordOf(v, 2, "938.2500", "899.5000")},
+                  /*trunked=*/true);
   image.AddSystem(
       5, 500,
-      {Record(v, 7, "851.0125", "806.0125"), Record(v, 8, "935.6000", "896.6000", 51, 51),
-       Record(v, 7, "938.0000", "899.0000", 51, 51)});
+      {DatRecordOf(v, 7, "851.0125", "806.0125"), DatRecordOf(v, 8, "935.6000", "896.6000", 51, 51),
+       DatRecordOf(v, 7, "938.0000", "899.0000", 51, 51)});
   return {std::move(name), image.Bytes()};
 }
 

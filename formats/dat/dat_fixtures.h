@@ -58,6 +58,13 @@ class DatImage {
 // and four decimals ("935.1250"), in the variant's unit.
 DatFrequencyCode DatCode(const DatVariantDescription& variant, std::string_view mhz_text);
 
+// A record of the group number, the two frequencies given as MHz text, and
+// the two attributes (KPG49D's mark of a moved frequency by default).
+DatRecordSpec DatRecordOf(const DatVariantDescription& variant, std::uint8_t group,
+                          std::string_view receive, std::string_view transmit,
+                          std::uint8_t receive_attribute = kDatAttributeAfter,
+                          std::uint8_t transmit_attribute = kDatAttributeAfter);
+
 // Synthetic files of this family for build/demo/.
 std::vector<DemoFile> DatDemoFiles();
 

@@ -32,14 +32,6 @@ using testing::ReadCsv;
 using testing::RunPiped;
 using testing::TempDir;
 
-DatRecordSpec DatRecord(const DatVariantDescription& variant, std::uint8_t group,
-                        std::string_view receive, std::string_view transmit,
-                        std::uint8_t receive_attribute = kDatAttributeAfter,
-                        std::uint8_t transmit_attribute = kDatAttributeAfter) {
-  return {group, DatCode(variant, receive), DatCode(variant, transmit), receive_attribute,
-          transmit_attribute};
-}
-
 const GoldenCase kGoldenCases[] = {
     {"Kpg49dTrunkedNotANumberAndCutSystems", ".DAT",
      [] {
@@ -47,16 +39,16 @@ const GoldenCase kGoldenCases[] = {
        DatImage image(v, 318);
        image
            .AddSystem(1, 120,
-                      {DatRecord(v, 1, "935.1250", "902.0000", 51, 50),
-                       DatRecord(v, 2, "927.9875", "896.1250")})
-           .AddSystem(3, 200, {DatRecord(v, 5, "936.0000", "897.0000", 51, 51)},
+                      {DatRecordOf(v, 1, "935.1250", "902.0000", 51, 50),
+                       DatRecordOf(v, 2, "927.9875", "896.1250")})
+           .AddSystem(3, 200, {DatRecordOf(v, 5, "936.0000", "897.0000", 51, 51)},
                       /*trunked=*/true)
            // Record 2 of system 4 ends past the end of the file, after its
            // receive frequency; record 3 lies wholly past it.
-           .AddSystem(
-               4, 250,
-               {DatRecord(v, 7, "851.0125", "806.0125"), DatRecord(v, 8, "927.9875", "896.1250"),
-                DatRecord(v, 9, "927.9875", "896.1250")})
+           .AddSystem(4, 250,
+                      {DatRecordOf(v, 7, "851.0125", "806.0125"),
+                       DatRecordOf(v, 8, "927.9875", "896.1250"),
+                       DatRecordOf(v, 9, "927.9875", "896.1250")})
            // System 5's group count lies past the end.
            .AddSystem(5, 400, {});
        // A nibble that is no decimal digit.
@@ -89,7 +81,7 @@ const GoldenCase kGoldenCases[] = {
      [] {
        const DatVariantDescription& v = kKpg35dDescription;
        return DatImage(v, 220)
-           .AddSystem(1, 180, {DatRecord(v, 1, "937.5000", "898.7625")})
+           .AddSystem(1, 180, {DatRecordOf(v, 1, "937.5000", "898.7625")})
            .AddSystem(2, 300, {}, /*trunked=*/true)
            .AddSystem(3, 300, {})
            .Bytes();
@@ -111,9 +103,9 @@ const CsvRowsCase kCsvRowsCases[] = {
      [] {
        const DatVariantDescription& v = kKpg49dDescription;
        return DatImage(v, 200)
-           .AddSystem(
-               1, 120,
-               {DatRecord(v, 1, "935.1250", "902.0000"), DatRecord(v, 2, "927.9875", "902.0125")})
+           .AddSystem(1, 120,
+                      {DatRecordOf(v, 1, "935.1250", "902.0000"),
+                       DatRecordOf(v, 2, "927.9875", "902.0125")})
            .Bytes();
      },
      {"system 1 group 1,,,,,935.12500,00 25 51 93,902.00000,00 00 20 90,,32,32,,yes",
