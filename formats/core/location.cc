@@ -76,9 +76,11 @@ std::string_view UnitWord(Location::Unit unit) {
 }
 
 std::string LocationText(const Location& location) {
-  std::string text = std::string(UnitWord(location.unit)) + " " + std::to_string(location.number);
+  std::string text(UnitWord(location.unit));
+  text.append(1, ' ').append(std::to_string(location.number));
   if (location.part != Location::Part::kNone) {
-    text += " " + std::string(PartWord(location.part)) + " " + std::to_string(location.part_number);
+    text.append(1, ' ').append(PartWord(location.part)).append(1, ' ');
+    text.append(std::to_string(location.part_number));
   }
   return text;
 }
