@@ -29,6 +29,15 @@ std::vector<std::string> TableEndings() {
   return endings;
 }
 
+// Every registered ending reaches a handler of its own, not the fallback's.
+TEST(FamilyRegistrationTest, EveryEndingOfTheTableHasItsHandler) {
+  for (const std::string& ending : TableEndings()) {
+    const Handler handler = HandlerFor(FormatNumber(ending));
+    EXPECT_NE(handler, nullptr) << ending;
+    EXPECT_NE(handler, NotFoundHandler) << ending;
+  }
+}
+
 int NumberOf(const std::string& name) { return FormatNumber(ExtensionKey(name)); }
 
 TEST(FamilyRegistrationTest, EveryConvertedTypeHasADemoFileAndABenchmarkFile) {
