@@ -18,22 +18,10 @@
 #include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/location.h"
+#include "formats/core/record_state.h"
 #include "io/data_file.h"
 
 namespace rfretune {
-
-// What sets a record, system or block apart from an ordinary record in use.
-enum class RecordState {
-  kInUse,          // an ordinary record
-  kEmptySystem,    // a system the file's table marks absent
-  kNoGroups,       // a present system without records
-  kTrunked,        // a trunked system, and each of its records
-  kFreeBlock,      // a block not in use
-  kPartlyOutside,  // a record the end of the file cuts through
-  kOutside,        // a system or block whose own bytes lie past the end
-};
-// "" for a record in use, else "empty system", "partly outside the file"...
-std::string_view StateText(RecordState state);
 
 // One line of a listing: a record with its fields, or a system or block
 // that holds none, with what it is.

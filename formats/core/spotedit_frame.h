@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "formats/core/record_state.h"
 #include "io/console.h"
 #include "io/data_file.h"
 
@@ -27,14 +28,6 @@ struct SpoteditScreens {
   std::string_view start_rule_line;      // under the title on the start screen
   std::string_view frequency_rule_line;  // under the title on the frequency screen
   std::string_view information_text;     // before the system number
-};
-
-// What a system number leads to.
-enum class SpoteditSystem {
-  kNotValid,  // no such system
-  kNoGroups,  // present, but nothing to look up in it
-  kTrunked,   // its groups are not offered
-  kEditable,
 };
 
 // What the user chose on the frequency screen.

@@ -28,19 +28,13 @@ class DatEditor : public SpoteditFrame {
  private:
   SpoteditSystem ReadSystem(int number) override {
     entry_ = ReadDatSystemEntry(file(), number);
-    if (!entry_.inside || entry_.high == kDatAbsentSystemByte) return SpoteditSystem::kNotValid;
-    return RecheckSystemAfterWrite();
+    return DatSystemStateOf(file(), variant_, entry_).offered;
   }
 
   // The entry is kept from the choice of the system; the trunk marker is
   // read afresh.
   SpoteditSystem RecheckSystemAfterWrite() override {
-    if (entry_.low == kDatAbsentSystemByte) return SpoteditSystem::kNoGroups;
-    const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(file(), variant_, entry_);
-    // A marker past the end of the file leaves nothing to edit.
-    if (!marker) return SpoteditSystem::kNoGroups;
-    if (*marker != kDatConventionalMarker) return SpoteditSystem::kTrunked;
-    return SpoteditSystem::kEditable;
+    return DatSystemStateOf(file(), variant_, entry_).offered;
   }
 
   bool GroupNumberInRange(float group) const override {

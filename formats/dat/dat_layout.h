@@ -24,6 +24,7 @@
 #include "formats/core/band.h"
 #include "formats/core/byte_source.h"
 #include "formats/core/field.h"
+#include "formats/core/record_state.h"
 #include "formats/core/stored_numbers.h"
 
 namespace rfretune {
@@ -283,6 +284,43 @@ std::optional<std::uint8_t> ReadDatTrunkMarker(Bytes& bytes, const DatVariantDes
   const std::int64_t offset = DatTrunkMarkerOffset(variant, entry.number, entry.Base());
   if (!bytes.Contains(offset)) return std::nullopt;
   return bytes.ReadByte(offset);
+}
+
+// What a system is, from its entry and trunk marker. The dialogue offers
+// no system whose high byte marks it absent, finds no groups in one whose
+// low byte does or whose marker lies past the end, and reads the marker
+// whatever the group count; the listing tells every absent system, and a
+// group count past the end, apart.
+template <ByteSource Bytes>
+SystemState DatSystemStateOf(Bytes& bytes, const DatVariantDescription& variant,
+                             const DatSystemEntry& entry) {
+  SystemState state;
+  if (!entry.inside || entry.high == kDatAbsentSystemByte) {
+    state.offered = SpoteditSystem::kNotValid;
+  } else if (entry.low == kDatAbsentSystemByte) {
+    state.offered = SpoteditSystem::kNoGroups;
+  } else {
+    const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(bytes, variant, entry);
+    if (!marker) {
+      state.offered = SpoteditSystem::kNoGroups;
+    } else if (*marker != kDatConventionalMarker) {
+      state.offered = SpoteditSystem::kTrunked;
+    } else {
+      state.offered = SpoteditSystem::kEditable;
+    }
+  }
+  if (!entry.inside) {
+    state.listed = RecordState::kOutside;
+  } else if (!entry.Present()) {
+    state.listed = RecordState::kEmptySystem;
+  } else if (!bytes.Contains(DatGroupCountOffset(variant, entry.number, entry.Base()))) {
+    // The walk takes a group count past the end as no records; the file
+    // does not say how many the system has.
+    state.listed = RecordState::kOutside;
+  } else if (state.offered == SpoteditSystem::kTrunked) {
+    state.listed = RecordState::kTrunked;
+  }
+  return state;
 }
 
 // A field the program may write: where it lies and how many bytes it takes.

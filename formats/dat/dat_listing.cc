@@ -17,23 +17,13 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
   for (int number = 1; number <= kDatSystemCount; ++number) {
     const DatSystemEntry entry = ReadDatSystemEntry(bytes, number);
     const Location system = SystemLocation(number);
-    if (!entry.inside) {
-      listing.records.push_back({system, RecordState::kOutside, {}});
+    const RecordState state = DatSystemStateOf(bytes, *variant, entry).listed;
+    if (state == RecordState::kOutside || state == RecordState::kEmptySystem) {
+      listing.records.push_back({system, state, {}});
       continue;
     }
-    if (!entry.Present()) {
-      listing.records.push_back({system, RecordState::kEmptySystem, {}});
-      continue;
-    }
-    // The walk takes a group count past the end as no records; the file
-    // does not say how many the system has.
-    if (!bytes.Contains(DatGroupCountOffset(*variant, number, entry.Base()))) {
-      listing.records.push_back({system, RecordState::kOutside, {}});
-      continue;
-    }
-    const std::optional<std::uint8_t> marker = ReadDatTrunkMarker(bytes, *variant, entry);
-    const bool trunked = marker && *marker != kDatConventionalMarker;
-    if (trunked) listing.records.push_back({system, RecordState::kTrunked, {}});
+    const bool trunked = state == RecordState::kTrunked;
+    if (trunked) listing.records.push_back({system, state, {}});
     std::vector<DatRecord> records;
     std::vector<GroupedRecord> grouped;
     ForEachDatSystemRecord(bytes, *variant, entry, [&](const DatRecord& record) {

@@ -27,10 +27,7 @@ class Kpg25dEditor : public SpoteditFrame {
  private:
   SpoteditSystem ReadSystem(int number) override {
     system_ = ReadKpg25dSystemEntry(file(), number - 1);
-    if (system_.pointer_high == kKpg25dEmptyPointerByte) return SpoteditSystem::kNotValid;
-    if (system_.pointer_low == kKpg25dEmptyPointerByte) return SpoteditSystem::kNoGroups;
-    if (Kpg25dSystemIsTrunked(file(), system_)) return SpoteditSystem::kTrunked;
-    return SpoteditSystem::kEditable;
+    return Kpg25dSystemStateOf(file(), system_).offered;
   }
 
   // The system is not looked at again after a write: the group is found

@@ -26,6 +26,7 @@
 #include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/frequency_reply.h"
+#include "formats/core/record_state.h"
 #include "formats/core/stored_numbers.h"
 
 namespace rfretune {
@@ -228,6 +229,37 @@ template <ByteSource Bytes>
 bool Kpg25dSystemIsTrunked(Bytes& bytes, const Kpg25dSystemEntry& entry) {
   return entry.Pointer() >= kKpg25dPointerBase &&
          SplitLe16(ReadKpg25dRecord(bytes, entry, 0).code)[1] == kKpg25dTrunkedCodeHigh;
+}
+
+// What a system is, from its entry. The dialogue reads the pointer bytes as
+// they come (0 past the end): a high byte of kKpg25dEmptyPointerByte is no
+// system, a low one a system without groups, whatever the group count; the
+// listing tells an entry cut off by the end of the file, and a group count
+// of 0, apart.
+template <ByteSource Bytes>
+SystemState Kpg25dSystemStateOf(Bytes& bytes, const Kpg25dSystemEntry& entry) {
+  SystemState state;
+  const bool trunked = Kpg25dSystemIsTrunked(bytes, entry);
+  if (entry.pointer_high == kKpg25dEmptyPointerByte) {
+    state.offered = SpoteditSystem::kNotValid;
+  } else if (entry.pointer_low == kKpg25dEmptyPointerByte) {
+    state.offered = SpoteditSystem::kNoGroups;
+  } else {
+    state.offered = trunked ? SpoteditSystem::kTrunked : SpoteditSystem::kEditable;
+  }
+  // Bytes past the end read as 0, which would make a pointer or a group
+  // count the file does not hold.
+  if (!bytes.Contains(Kpg25dPointerLowOffset(entry.slot), kKpg25dSystemPointerSize) ||
+      (entry.Present() && !bytes.Contains(Kpg25dGroupCountOffset(entry.slot)))) {
+    state.listed = RecordState::kOutside;
+  } else if (!entry.Present()) {
+    state.listed = RecordState::kEmptySystem;
+  } else if (!entry.HasRecords() || entry.group_count == 0) {
+    state.listed = RecordState::kNoGroups;
+  } else if (trunked) {
+    state.listed = RecordState::kTrunked;
+  }
+  return state;
 }
 
 // The bytes that lead the walk to the records: each system's pointer and

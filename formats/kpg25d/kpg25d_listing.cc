@@ -14,23 +14,13 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
     const Location system = SystemLocation(slot + 1);
-    // Bytes past the end read as 0, which would make a pointer or a group
-    // count the file does not hold.
-    if (!bytes.Contains(Kpg25dPointerLowOffset(slot), kKpg25dSystemPointerSize) ||
-        (entry.Present() && !bytes.Contains(Kpg25dGroupCountOffset(slot)))) {
-      listing.records.push_back({system, RecordState::kOutside, {}});
+    const RecordState state = Kpg25dSystemStateOf(bytes, entry).listed;
+    if (state != RecordState::kInUse && state != RecordState::kTrunked) {
+      listing.records.push_back({system, state, {}});
       continue;
     }
-    if (!entry.Present()) {
-      listing.records.push_back({system, RecordState::kEmptySystem, {}});
-      continue;
-    }
-    if (!entry.HasRecords() || entry.group_count == 0) {
-      listing.records.push_back({system, RecordState::kNoGroups, {}});
-      continue;
-    }
-    const bool trunked = Kpg25dSystemIsTrunked(bytes, entry);
-    if (trunked) listing.records.push_back({system, RecordState::kTrunked, {}});
+    const bool trunked = state == RecordState::kTrunked;
+    if (trunked) listing.records.push_back({system, state, {}});
     std::vector<Kpg25dRecord> records;
     std::vector<GroupedRecord> grouped;
     ForEachKpg25dSystemRecord(bytes, entry, [&](const Kpg25dRecord& record) {

@@ -104,10 +104,11 @@ bool Refused(const std::string& ending, const Bytes& image) {
 
 std::vector<DataFileCase> DataFileCases() {
   std::vector<DataFileCase> cases;
-  for (const fs::path& path : FilesIn(RFRETUNE_DEMO_DIR)) {
-    const std::string ending = path.extension().string();
-    const Bytes image = ReadWhole(path);
-    cases.push_back({"demo " + path.filename().string(), ending, image, Refused(ending, image)});
+  // The demo maker's files, not whatever else lies in its folder (a run of
+  // the program there leaves a backup beside the file).
+  for (const DemoFile& demo : AllDemoFiles()) {
+    const std::string ending = fs::path(demo.name).extension().string();
+    cases.push_back({"demo " + demo.name, ending, demo.bytes, Refused(ending, demo.bytes)});
   }
   for (const FixtureFamily& family : FixtureFamilies()) {
     for (const fs::path& path : FilesIn(fs::path(RFRETUNE_CORPUS_DIR) / family.name)) {
@@ -341,7 +342,7 @@ void PrintTo(const CsvCase& c, std::ostream* out) { *out << c.demo; }
 
 TEST(CsvCasesTest, EveryDemoFileHasACase) {
   std::set<std::string> demos;
-  for (const fs::path& path : FilesIn(RFRETUNE_DEMO_DIR)) demos.insert(path.filename().string());
+  for (const DemoFile& demo : AllDemoFiles()) demos.insert(demo.name);
   std::set<std::string> cases;
   for (const CsvCase& c : kCsvCases) cases.insert(c.demo);
   EXPECT_EQ(cases, demos);
