@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/core/byte_source.h"
@@ -87,6 +88,22 @@ bool WriteFrequency(Target& target, const ListedField& field, std::int64_t hertz
   }
   return true;
 }
+
+// How the Spotedit screen shows a frequency field's bytes; texts the
+// screens have always shown, kept as they are.
+// - A code: the single-precision value nearest to 902 + (code - the code at
+//   902 MHz) / 80 MHz (CodeMhz), as the console prints a number, completed
+//   to four decimals: " 902.0000", " 902.5000". From 1000 MHz on the text has
+//   at most three decimals (" 1000", " 1000.500"): the screen has room for
+//   nine characters.
+// - Packed decimal digits (four bytes): the hexadecimal text of the byte at
+//   offset + 3, then of + 2, + 1 and + 0, each of the lower three behind a
+//   "0" when below 10; the first 7 characters, shown as three, ".", and the
+//   last four. For valid digits these are the megahertz and four decimals
+//   whatever the unit: 00 25 21 90 (10 Hz) and 50 12 02 09 (100 Hz) both
+//   show "902.1250".
+float CodeMhz(const FieldCoding& coding, std::int64_t code);
+std::string SpoteditFrequencyText(const ListedField& field, const std::vector<std::uint8_t>& bytes);
 
 // The field of that kind among the fields; nothing when none is.
 std::optional<ListedField> FindField(const std::vector<ListedField>& fields, FieldKind kind);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/core/change_report.h"
 #include "formats/core/spotedit_frame.h"
@@ -48,11 +49,14 @@ class DatEditor : public SpoteditFrame {
   }
 
   void DrawFrequencyLines(std::int64_t origin) override {
-    const DatRecord record = ReadDatRecord(file(), variant_, origin);
-    console().PrintToNextZone(std::string(kReceiveLabel) +
-                              DatFrequencyText(record.Code(DatRole::kReceive)));
-    console().PrintLine(std::string(kTransmitLabel) +
-                        DatFrequencyText(record.Code(DatRole::kTransmit)));
+    const std::vector<ListedField> fields = ReadDatRecord(file(), variant_, origin).Fields();
+    console().PrintToNextZone(std::string(kReceiveLabel) + FrequencyText(fields, DatRole::kReceive));
+    console().PrintLine(std::string(kTransmitLabel) + FrequencyText(fields, DatRole::kTransmit));
+  }
+
+  std::string FrequencyText(const std::vector<ListedField>& fields, DatRole role) {
+    const ListedField field = *FindField(fields, DatFrequencyKind(role));
+    return SpoteditFrequencyText(field, FieldBytes(file(), field));
   }
 
   SpoteditChoice ChooseField() override {

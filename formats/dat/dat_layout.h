@@ -208,14 +208,6 @@ static_assert(DatRecordUsedSize(kKpg49dDescription) == 11);
 static_assert(DatRecordUsedSize(kKpg35dDescription) == 9);
 
 // --- Frequency conversions -------------------------------------------------
-// The editor's display of a stored code: the hexadecimal text of the byte
-// at start + 3, then of start + 2, start + 1 and start, each of the lower
-// three behind a "0" when below 10; the first 7 characters, shown as three,
-// ".", and the last four. For packed BCD these are the megahertz and four
-// decimals of either variant: 00 25 21 90 (KPG49D) and 50 12 02 09 (KPG35D)
-// both give "902.1250".
-std::string DatFrequencyText(const DatFrequencyCode& code);
-
 // The code of a frequency given exactly in hundreds of hertz, in the
 // variant's unit: each pair of the eight digits, most significant first,
 // becomes the byte 16 * (pair / 10) + pair % 10, the first pair stored at

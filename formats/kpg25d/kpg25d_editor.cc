@@ -51,8 +51,9 @@ class Kpg25dEditor : public SpoteditFrame {
 
   void DrawFrequencyLines(std::int64_t offset) override {
     const Kpg25dRecord record = ReadKpg25dRecord(file(), offset);
+    const ListedField field = *FindField(record.Fields(), FieldKind::kFrequency);
     console().PrintText("          Freq. : ");
-    console().PrintText(Kpg25dFrequencyText(record.Mhz()));
+    console().PrintText(SpoteditFrequencyText(field, FieldBytes(file(), field)));
     console().PrintText(" Mhz.");
     console().PrintLine((record.flags & kKpg25dTalkAroundOff) != 0 ? "     Talk Around = N"
                                                                    : "     Talk Around = Y");

@@ -115,14 +115,6 @@ inline constexpr int kKpg25dMaxCode = 0xFFFF;
 static_assert(kKpg25dCodesPerMhz == 80);
 static_assert(kKpg25dCode928Mhz == 38928);
 
-// The single-precision value nearest to 902 + (code - 36848) / 80 MHz.
-float Kpg25dDecodeFrequency(int code);
-
-// The number text of the frequency completed to four decimals: " 902.0000",
-// " 927.5000". From 1000 MHz on the text has at most three decimals
-// (" 1000", " 1000.500"), as the display has room for nine characters.
-std::string Kpg25dFrequencyText(float mhz);
-
 // The code of a frequency given exactly in hundreds of hertz (9020125 for
 // 902.0125 MHz), for a whole number of raster steps within the band.
 std::uint16_t Kpg25dCodeFromHundredHertz(std::int64_t hundred_hertz);
@@ -166,7 +158,6 @@ struct Kpg25dRecord {
   Kpg25dRecordBytes Bytes() const {
     return Kpg25dRecordBytesOf(code, flags);
   }
-  float Mhz() const { return Kpg25dDecodeFrequency(code); }
 
   // The record's fields: its frequency code and its flags.
   std::vector<ListedField> Fields() const {

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <ostream>
 #include <set>
 #include <string>
@@ -188,6 +189,13 @@ void ReadPreview(const std::string& csv, const Bytes& image,
   }
 }
 
+// The first match of the pattern in the text; empty when there is none.
+std::smatch FirstMatch(const std::string& text, const std::regex& pattern) {
+  std::smatch match;
+  std::regex_search(text, match, pattern);
+  return match;
+}
+
 class PreviewMatchesRunTest : public ::testing::TestWithParam<DataFileCase> {};
 
 TEST_P(PreviewMatchesRunTest, PreviewNamesExactlyTheBytesTheBatchChanges) {
@@ -195,6 +203,7 @@ TEST_P(PreviewMatchesRunTest, PreviewNamesExactlyTheBytesTheBatchChanges) {
   TempDir dir;
   const std::string name = dir.Write("data" + c.ending, c.image);
   const Finished preview = RunPiped({"--dry-run", "--csv", name}, "");
+  const Finished counted = RunPiped({"--dry-run", name}, "");
   ASSERT_EQ(ReadFileBytes(name), c.image) << "the preview changed its file";
   ASSERT_EQ(FilesIn(dir.Path()).size(), 1u) << "the preview left a file beside it";
 
@@ -219,6 +228,16 @@ TEST_P(PreviewMatchesRunTest, PreviewNamesExactlyTheBytesTheBatchChanges) {
   std::map<std::int64_t, std::uint8_t> previewed;
   ReadPreview(preview.output, c.image, previewed);
   EXPECT_EQ(previewed, changed);
+
+  // The batch counts what the preview counts: the frequency fields of the
+  // file's description that changed, each once however many records show
+  // it. (The TK-431, TK-940 and TK-930 reports give no count.)
+  const std::smatch reported = FirstMatch(run.output, std::regex(R"(Complete\.  ?(\d+) Cha)"));
+  if (reported.empty()) return;
+  const std::smatch previewed_count =
+      FirstMatch(counted.output, std::regex(R"((\d+) frequenc(y|ies) and)"));
+  ASSERT_FALSE(previewed_count.empty()) << counted.output;
+  EXPECT_EQ(reported[1].str(), previewed_count[1].str());
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoAndCorpus, PreviewMatchesRunTest, ::testing::ValuesIn(DataFileCases()),

@@ -130,6 +130,15 @@ TEST(DatWalkTest, VisitsPresentSystemsInOrderAndOnlyRecordsInsideTheFile) {
   }
 }
 
+// The Spotedit screen's text of a frequency field holding the code, in the
+// variant's own field.
+std::string ScreenText(const DatVariantDescription& variant, const DatFrequencyCode& code) {
+  DatRecord record;
+  record.hertz_per_code_unit = variant.hertz_per_code_unit;
+  const ListedField field = *FindField(record.Fields(), DatFrequencyKind(DatRole::kReceive));
+  return SpoteditFrequencyText(field, std::vector<std::uint8_t>(code.begin(), code.end()));
+}
+
 TEST(DatFrequencyTextTest, HexDigitsOfTheFourBytes) {
   const struct {
     DatFrequencyCode code;  // start .. start + 3
@@ -142,7 +151,10 @@ TEST(DatFrequencyTextTest, HexDigitsOfTheFourBytes) {
       {{0x75, 0x98, 0x27, 0x09}, "927.9875"}, {{0x50, 0x87, 0x79, 0x92}, "927.9875"},
       {{0x0B, 0x0C, 0x0D, 0x0E}, "EDC.EDCB"},  // shortest text: four characters
   };
-  for (const auto& c : cases) EXPECT_EQ(DatFrequencyText(c.code), c.text) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScreenText(k49, c.code), c.text) << c.text;
+    EXPECT_EQ(ScreenText(k35, c.code), c.text) << c.text;
+  }
 }
 
 TEST(DatEncodeFrequencyTest, PackedDigitsPerVariantLeastSignificantPairFirst) {
@@ -165,7 +177,7 @@ TEST(DatEncodeFrequencyTest, PackedDigitsPerVariantLeastSignificantPairFirst) {
     const DatFrequencyCode code =
         DatEncodeFrequency(*c.variant, std::stoll(c.mhz) * 10000 + std::stoll(c.decimals));
     EXPECT_EQ(code, c.code) << c.variant->name << " " << c.mhz << "." << c.decimals;
-    EXPECT_EQ(DatFrequencyText(code), std::string(c.mhz) + "." + c.decimals);
+    EXPECT_EQ(ScreenText(*c.variant, code), std::string(c.mhz) + "." + c.decimals);
   }
 }
 

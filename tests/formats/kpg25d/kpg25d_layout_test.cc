@@ -115,6 +115,16 @@ std::string ExactText(std::int64_t units) {
 // Code 0 is 441.4 MHz; each code is 125 units of 100 Hz.
 std::int64_t UnitsOfCode(int code) { return 4414000 + 125 * static_cast<std::int64_t>(code); }
 
+// The Spotedit screen's text of the code in a record's frequency field.
+std::string ScreenText(int code) {
+  Kpg25dRecord record;
+  const ListedField field = *FindField(record.Fields(), FieldKind::kFrequency);
+  const Le16Bytes bytes = SplitLe16(code);
+  return SpoteditFrequencyText(field, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+float Mhz(int code) { return CodeMhz(kKpg25dCodeCoding, code); }
+
 TEST(Kpg25dFrequencyText, ShowsEdgeCodes) {
   const struct {
     int code;
@@ -135,15 +145,15 @@ TEST(Kpg25dFrequencyText, ShowsEdgeCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(Kpg25dFrequencyText(Kpg25dDecodeFrequency(c.code)), c.text);
+    EXPECT_EQ(ScreenText(c.code), c.text);
   }
-  EXPECT_EQ(Kpg25dDecodeFrequency(36849), 902.0125f);
-  EXPECT_EQ(Kpg25dDecodeFrequency(38928), 928.0f);
+  EXPECT_EQ(Mhz(36849), 902.0125f);
+  EXPECT_EQ(Mhz(38928), 928.0f);
 }
 
 TEST(Kpg25dFrequencyText, EveryCodeBelow1000MhzShowsExactlyInNineCharacters) {
   for (int code = 0; code < 44688; ++code) {
-    const std::string text = Kpg25dFrequencyText(Kpg25dDecodeFrequency(code));
+    const std::string text = ScreenText(code);
     ASSERT_EQ(text, ExactText(UnitsOfCode(code))) << "code " << code;
   }
 }
@@ -171,7 +181,7 @@ TEST(Kpg25dCodeFromHundredHertz, EveryStepOfTheBandGivesItsCodeAndShowsAsTyped) 
   for (int code = 36848; code <= 38928; ++code) {
     const std::int64_t units = UnitsOfCode(code);
     ASSERT_EQ(Kpg25dCodeFromHundredHertz(units), code) << ExactText(units);
-    ASSERT_EQ(Kpg25dFrequencyText(Kpg25dDecodeFrequency(code)), ExactText(units));
+    ASSERT_EQ(ScreenText(code), ExactText(units));
   }
 }
 
