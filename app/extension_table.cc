@@ -88,6 +88,26 @@ Lister ListerFor(int format_number) {
   return nullptr;
 }
 
+FrequencyStore StoreFor(int format_number) {
+  for (const FileType& row : kExtensionTable) {
+    if (row.number == format_number) return row.store;
+  }
+  return nullptr;
+}
+
+std::string PlanEndings() {
+  std::vector<std::string> endings;
+  for (const FileType& row : kExtensionTable) {
+    if (row.store != nullptr) endings.push_back("." + std::string(row.ending));
+  }
+  std::string text;
+  for (std::size_t k = 0; k < endings.size(); ++k) {
+    if (k > 0) text += k + 1 == endings.size() ? " and " : ", ";
+    text += endings[k];
+  }
+  return text;
+}
+
 HandlerResult NotFoundHandler(HandlerContext& context) {
   std::string name = context.data_file_name;
   for (char& c : name) c = UpperAscii(c);

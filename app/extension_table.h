@@ -30,6 +30,13 @@ Handler HandlerFor(int format_number);
 // the withdrawn types and unknown endings.
 Lister ListerFor(int format_number);
 
+// How a plan sets a frequency in a file of the format number's type; none
+// for the types that take no plan.
+FrequencyStore StoreFor(int format_number);
+
+// The endings that take a plan: ".910, .810 and .DAT".
+std::string PlanEndings();
+
 // Prints "File NAME not found" with the name upper-cased; touches no file.
 HandlerResult NotFoundHandler(HandlerContext& context);
 

@@ -25,6 +25,9 @@ constexpr OptionRow kOptionTable[] = {
     {"--version", &Options::version, true},
 };
 
+// The one option that takes a value, the word after it.
+constexpr std::string_view kApplyOption = "--apply";
+
 const OptionRow* FindOption(std::string_view argument) {
   for (const OptionRow& row : kOptionTable) {
     if (row.spelling == argument) return &row;
@@ -48,13 +51,18 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       break;
     }
     if (argument.empty() || argument[0] != '-') break;
+    if (argument == kApplyOption) {
+      if (next + 1 >= arguments.size()) return UsageError{"--apply needs a plan and a file name"};
+      options.plan = arguments[++next];
+      continue;
+    }
     const OptionRow* row = FindOption(argument);
     if (row == nullptr) return UsageError{"unknown option '" + argument + "'"};
     options.*(row->flag) = row->value;
   }
   const bool ended_by_dashes = next > 0 && arguments[next - 1] == "--";
   for (std::size_t k = next; k < arguments.size(); ++k) {
-    if (!ended_by_dashes && FindOption(arguments[k]) != nullptr) {
+    if (!ended_by_dashes && (FindOption(arguments[k]) != nullptr || arguments[k] == kApplyOption)) {
       return UsageError{"option '" + arguments[k] +
                         "' must come before the file name (use -- before a name that holds it)"};
     }
@@ -62,6 +70,15 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     options.data_file_name += arguments[k];
   }
   if (options.help || options.version) return options;
+  if (options.plan) {
+    if (options.list) return UsageError{"--list and --apply cannot be used together"};
+    if (options.csv && !options.dry_run) return UsageError{"--csv goes with --list or --dry-run"};
+    if (options.data_file_name.empty()) return UsageError{"--apply needs a file name"};
+    if (kProgramExpandsWildcards && HoldsWildcard(options.data_file_name)) {
+      return UsageError{"--apply takes one file, not a name with * or ?"};
+    }
+    return options;
+  }
   if (options.list && options.dry_run) {
     return UsageError{"--list and --dry-run cannot be used together"};
   }

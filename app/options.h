@@ -2,6 +2,7 @@
 #ifndef RFRETUNE_APP_OPTIONS_H_
 #define RFRETUNE_APP_OPTIONS_H_
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +16,8 @@ struct Options {
   bool backup = true;
   bool help = false;
   bool version = false;
+  // --apply PLAN: the plan's name, "-" for standard input; empty without.
+  std::optional<std::string> plan;
   // The remaining arguments joined with single blanks; empty when none.
   std::string data_file_name;
 };

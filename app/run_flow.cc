@@ -1,6 +1,7 @@
 #include "app/run_flow.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "app/options.h"
 #include "formats/core/handler.h"
 #include "formats/core/listing.h"
+#include "formats/core/plan.h"
+#include "formats/core/plan_reader.h"
+#include "io/plan_text.h"
 #include "io/command_line.h"
 #include "io/name_pattern.h"
 #include "io/number_text.h"
@@ -55,6 +59,9 @@ constexpr const char* kUsage[] = {
     "  --list         print what FILE holds, record by record; changes nothing",
     "  -n, --dry-run  print what the batch would change in FILE, field by field;",
     "                 changes nothing and asks nothing",
+    "  --apply PLAN   set the frequencies an edited --list --csv of FILE gives",
+    "                 (PLAN, or - for standard input); .910, .810 and .DAT files;",
+    "                 with --dry-run, print what it would change",
     "  --csv          with --list or --dry-run: print CSV for a spreadsheet",
     "  --no-backup    do not save FILE.bak before changing the file",
     "  -h, --help     print this help",
@@ -65,6 +72,7 @@ constexpr const char* kUsage[] = {
     "  rfretune radio.910                converts, or edits after answering E",
     "  rfretune --dry-run radio.910      shows what the batch would change",
     "  rfretune --list --csv radio.DAT   the file's records as CSV",
+    "  rfretune --apply plan.csv radio.DAT   sets the frequencies edited in it",
     "",
     "Endings served (any case): ",
     "",
@@ -73,7 +81,7 @@ constexpr const char* kUsage[] = {
     "     preview was printed, or no name was given",
     "  1  the run could not do what was asked: unknown ending, withdrawn type,",
     "     unsupported .DAT file, a file or backup that could not be used or",
-    "     written, output that could not be written",
+    "     written, output that could not be written, a plan refused",
     "  2  the command line is wrong",
 };
 
@@ -264,6 +272,10 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
 int RunFile(const Options& options, const std::string& data_file_name, Console& console,
             OutputSink& errors, FileCalls& file_calls);
 
+// --apply: the plan, then the file.
+int ApplyPlan(const Options& options, Console& console, OutputSink& errors,
+              FileCalls& file_calls);
+
 }  // namespace
 
 int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputSink& errors,
@@ -279,6 +291,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
     if (options.version) console.PrintLine("rfretune " RFRETUNE_VERSION);
     return FinishOutput(console, errors);
   }
+  if (options.plan) return ApplyPlan(options, console, errors, file_calls);
   if (options.list || options.dry_run) return ListOrPreview(options, console, errors, file_calls);
 
   console.ClearScreen();
@@ -301,10 +314,15 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
 
 namespace {
 
-int RunFile(const Options& options, const std::string& data_file_name, Console& console,
-            OutputSink& errors, FileCalls& file_calls) {
+// What a run does to its file, through the context: a handler, or a plan.
+using FileWork = std::function<HandlerResult(HandlerContext&)>;
+
+// A run that may change its file: the backup saved before the first byte
+// changes, the work, the file closed (its changes written and made durable
+// once), and the message of whatever failed.
+int RunFileWork(const Options& options, const std::string& data_file_name, Console& console,
+                OutputSink& errors, FileCalls& file_calls, const FileWork& work) {
   float change_count = 0;
-  Handler handler = HandlerFor(FormatNumber(ExtensionKey(data_file_name)));
   DataFile data_file(file_calls);
   std::string backup;
   int screens_cleared_at_backup = 0;
@@ -337,7 +355,7 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
   });
   data_file.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
   HandlerContext context{console, data_file_name, change_count, data_file};
-  HandlerResult result = handler(context);
+  HandlerResult result = work(context);
   if (result.file_error) {
     data_file.Abandon();
   } else if (auto error = data_file.Close()) {
@@ -362,6 +380,109 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
   }
   if (!message.empty()) WriteErrorLine(errors, message);
   return result.completed ? 0 : 1;
+}
+
+int RunFile(const Options& options, const std::string& data_file_name, Console& console,
+            OutputSink& errors, FileCalls& file_calls) {
+  return RunFileWork(options, data_file_name, console, errors, file_calls,
+                     HandlerFor(FormatNumber(ExtensionKey(data_file_name))));
+}
+
+// The reason a file of a type that takes plans cannot be read as one (an
+// unsupported .DAT variant): the type's handler says it, to no one, on a
+// file opened only to be read.
+std::string RefusalOf(const std::string& name, int format_number, FileCalls& file_calls) {
+  NoInput no_input;
+  TextOutput dialogue;
+  Console silent(no_input, dialogue, ConsoleOptions{});
+  float change_count = 0;
+  DataFile file(file_calls, DataFileAccess::kReadOnly);
+  HandlerContext context{silent, name, change_count, file};
+  HandlerFor(format_number)(context);
+  return dialogue.Text();
+}
+
+int ApplyPlan(const Options& options, Console& console, OutputSink& errors,
+              FileCalls& file_calls) {
+  const std::string& name = options.data_file_name;
+  const int format_number = FormatNumber(ExtensionKey(name));
+  const FrequencyStore store = StoreFor(format_number);
+  if (store == nullptr) {
+    WriteErrorLine(errors, "rfretune: --apply takes " + PlanEndings() +
+                               " files, whose frequencies are stored as frequencies (see "
+                               "rfretune --help)");
+    return 2;
+  }
+  const std::string plan_shown =
+      *options.plan == "-" ? std::string("standard input") : PrintableText(*options.plan);
+  std::string plan_text;
+  if (const std::optional<std::string> error =
+          ReadPlanText(*options.plan, kPlanMaxBytes, plan_text)) {
+    WriteErrorLine(errors, "Cannot read plan " + plan_shown + ": " + *error);
+    return 1;
+  }
+  const std::variant<PlanTable, PlanError> read = ReadPlanTable(plan_text);
+  if (const auto* error = std::get_if<PlanError>(&read)) {
+    WriteErrorLine(errors, plan_shown +
+                               (error->line > 0 ? " line " + std::to_string(error->line) : "") +
+                               ": " + error->text);
+    return 1;
+  }
+  const PlanTable& plan = std::get<PlanTable>(read);
+  const Lister lister = ListerFor(format_number);
+
+  // Judged whole on the file as it is, under the lock the run holds; every
+  // change is written at once, as the batch writes its changes, or none.
+  // The report is printed once the changes are in the file.
+  std::string report;
+  const auto work = [&](HandlerContext& context) -> HandlerResult {
+    DataFile& file = context.data_file;
+    if (auto error = file.Open(name)) return HandlerResult::Failed(*error);
+    const ByteImage before(file.Bytes());
+    const std::optional<FileListing> listing = lister(before);
+    if (!listing) {
+      file.Abandon();
+      ReportToErrors(errors, RefusalOf(name, format_number, file_calls));
+      return HandlerResult::NotDone();
+    }
+    const PlanOutcome outcome = JudgePlan(plan, *listing, before, store);
+    if (!outcome.problems.empty()) {
+      file.Abandon();
+      for (const PlanProblem& problem : outcome.problems) {
+        WriteErrorLine(errors, PrintableText(PlanProblemLine(plan_shown, problem)));
+      }
+      return HandlerResult::NotDone();
+    }
+    if (options.dry_run) {
+      report = PreviewText(*listing, before, outcome.changes, options.csv);
+      file.Abandon();
+      return HandlerResult::Completed();
+    }
+    for (const auto& [offset, values] : outcome.changes) file.WriteByte(offset, values.second);
+    const PreviewReport changed = PreviewChanges(*listing, before, outcome.changes, false);
+    report = changed.lines + std::to_string(changed.frequencies) +
+             (changed.frequencies == 1 ? " frequency set." : " frequencies set.");
+    report += "\r\n";
+    return HandlerResult::Completed();
+  };
+
+  if (options.dry_run) {
+    float change_count = 0;
+    DataFile view(file_calls, DataFileAccess::kReadOnly);
+    view.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
+    HandlerContext context{console, name, change_count, view};
+    const HandlerResult result = work(context);
+    if (result.file_error) {
+      ReportToErrors(errors, FileErrorMessage(*result.file_error, name, false, ""));
+      return 1;
+    }
+    if (!result.completed) return 1;
+  } else if (const int status = RunFileWork(options, name, console, errors, file_calls, work);
+             status != 0) {
+    return status;
+  }
+  console.PrintText(report);
+  return FinishOutput(console, errors);
 }
 
 }  // namespace

@@ -105,6 +105,13 @@ bool WriteFrequency(Target& target, const ListedField& field, std::int64_t hertz
 float CodeMhz(const FieldCoding& coding, std::int64_t code);
 std::string SpoteditFrequencyText(const ListedField& field, const std::vector<std::uint8_t>& bytes);
 
+// How a family sets a frequency of a record, given the record's fields, in
+// an image: the store step its editor takes, side effects included, for
+// plans to take too. False, and nothing written, when the record has no
+// field of that kind or the field cannot hold the value.
+using FrequencyStore = bool (*)(ByteImage& image, const std::vector<ListedField>& fields,
+                                FieldKind kind, std::int64_t hertz);
+
 // The field of that kind among the fields; nothing when none is.
 std::optional<ListedField> FindField(const std::vector<ListedField>& fields, FieldKind kind);
 

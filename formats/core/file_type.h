@@ -21,6 +21,9 @@ struct FileType {
   Handler handler = nullptr;
   // What --list and --dry-run read the file with; none for a withdrawn type.
   Lister lister = nullptr;
+  // How a plan sets its values; none for a type that takes no plan (its
+  // frequencies are not stored as frequencies).
+  FrequencyStore store = nullptr;
 };
 
 }  // namespace rfretune

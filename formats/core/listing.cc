@@ -129,6 +129,8 @@ std::string CodeColumn(const FieldReading& reading) {
   return reading.code ? std::to_string(*reading.code) : "";
 }
 
+}  // namespace
+
 // The listing's CSV columns, one row per record line.
 const std::vector<std::string> kListingColumns = {
     "location",      "state",       "frequency_mhz",         "frequency_code",
@@ -179,6 +181,8 @@ std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage&
   row[13] = outside ? "yes" : "";
   return row;
 }
+
+namespace {
 
 const std::vector<std::string> kPreviewColumns = {
     "location", "field",    "offset",   "old_hex",     "new_hex",     "old_mhz",
@@ -291,8 +295,8 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
   return text;
 }
 
-std::string PreviewText(const FileListing& listing, const ByteImage& before,
-                        const ByteChanges& changes, bool csv) {
+PreviewReport PreviewChanges(const FileListing& listing, const ByteImage& before,
+                             const ByteChanges& changes, bool csv) {
   ByteImage after = before;
   for (const auto& [offset, values] : changes) after.WriteByte(offset, values.second);
 
@@ -356,11 +360,20 @@ std::string PreviewText(const FileListing& listing, const ByteImage& before,
               " -> 0x" + TwoHexDigits(values.second) + std::string(kLineEnd);
     }
   }
+  return {text, frequencies, others};
+}
+
+std::string PreviewText(const FileListing& listing, const ByteImage& before,
+                        const ByteChanges& changes, bool csv) {
+  PreviewReport report = PreviewChanges(listing, before, changes, csv);
   if (!csv) {
-    text += Plural(frequencies, "frequency", "frequencies") + " and " +
-            Plural(others, "other byte", "other bytes") + " would change." + std::string(kLineEnd);
+    report.lines.append(Plural(report.frequencies, "frequency", "frequencies"))
+        .append(" and ")
+        .append(Plural(report.others, "other byte", "other bytes"))
+        .append(" would change.")
+        .append(kLineEnd);
   }
-  return text;
+  return report.lines;
 }
 
 }  // namespace rfretune

@@ -48,7 +48,22 @@ using Lister = std::optional<FileListing> (*)(const ByteImage& bytes);
 // end (a quote doubled), as RFC 4180 has it, the row ending in "\r\n".
 std::string CsvRow(const std::vector<std::string>& fields);
 
+// The columns of the listing's CSV, and the cells of one record's row.
+extern const std::vector<std::string> kListingColumns;
+std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes);
+
 std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv);
+
+// The preview's lines of the changes, without its closing count, and the
+// counts: changed frequency fields, each once however many records show
+// it, and other changed bytes.
+struct PreviewReport {
+  std::string lines;
+  std::size_t frequencies = 0;
+  std::size_t others = 0;
+};
+PreviewReport PreviewChanges(const FileListing& listing, const ByteImage& before,
+                             const ByteChanges& changes, bool csv);
 std::string PreviewText(const FileListing& listing, const ByteImage& before,
                         const ByteChanges& changes, bool csv);
 

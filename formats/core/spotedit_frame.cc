@@ -18,8 +18,6 @@ constexpr std::string_view kGroupLabel = "  Group -";
 constexpr std::string_view kInvalidSystem = "Invalid system (1-32)";
 constexpr std::string_view kNotValidSystem = "Not a valid system! ";
 constexpr std::string_view kGroupNotFound = "Group Not found. ";
-constexpr std::string_view kTrunkedSystem = "Trunked System detected. ";
-constexpr std::string_view kInvalidGroup = "Invalid Group Number. ";
 
 }  // namespace
 

@@ -19,6 +19,11 @@ namespace rfretune {
 inline constexpr std::string_view kSpoteditModeQuestion =
     "To enter Spotedit mode enter E, For Normal batch Hit Enter.";
 
+// The refusals of a trunked system and of a group number the system does
+// not hold; plans refuse with them too.
+inline constexpr std::string_view kTrunkedSystem = "Trunked System detected. ";
+inline constexpr std::string_view kInvalidGroup = "Invalid Group Number. ";
+
 // Asks the mode question; true when the answer is exactly E or e.
 bool AskForSpotedit(Console& console);
 

@@ -73,11 +73,8 @@ class DatEditor : public SpoteditFrame {
   std::string_view FrequencyPrompt(int) const override { return ""; }
 
   void StoreFrequency(std::int64_t origin, int field, std::int64_t hundred_hertz) override {
-    const DatRole role = RoleOf(field);
-    const DatRecord record = ReadDatRecord(file(), variant_, origin);
-    WriteFrequency(file(), *FindField(record.Fields(), DatFrequencyKind(role)),
-                   HertzOf(hundred_hertz));
-    MarkDatAttribute(file(), variant_, origin, role);
+    StoreDatFrequency(file(), ReadDatRecord(file(), variant_, origin).Fields(),
+                      DatFrequencyKind(RoleOf(field)), HertzOf(hundred_hertz));
   }
 
   const DatVariantDescription& variant_;

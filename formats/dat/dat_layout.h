@@ -461,11 +461,32 @@ void ForEachDatRecord(Bytes& bytes, const DatVariantDescription& variant, Visit&
 // A KPG49D attribute of kDatAttributeBefore becomes kDatAttributeAfter,
 // wherever the program moves or sets a frequency, moved or not.
 template <typename Target>
+void MarkDatAttributeAt(Target& target, std::int64_t offset) {
+  if (target.ReadByte(offset) == kDatAttributeBefore) target.WriteByte(offset, kDatAttributeAfter);
+}
+
+template <typename Target>
 void MarkDatAttribute(Target& target, const DatVariantDescription& variant, std::int64_t origin,
                       DatRole role) {
-  if (!variant.has_attributes) return;
-  const std::int64_t offset = DatAttributeOffset(origin, role);
-  if (target.ReadByte(offset) == kDatAttributeBefore) target.WriteByte(offset, kDatAttributeAfter);
+  if (variant.has_attributes) MarkDatAttributeAt(target, DatAttributeOffset(origin, role));
+}
+
+// Sets one direction's frequency of a record, given its fields, as the
+// editor stores a typed frequency and a plan its values: the field coded
+// as its description says, and that direction's attribute, if the variant
+// has attributes, marked as every move marks it. False, and nothing
+// written, when the record has no such field or it cannot hold the value.
+template <typename Target>
+bool StoreDatFrequency(Target& target, const std::vector<ListedField>& fields, FieldKind kind,
+                       std::int64_t hertz) {
+  if (kind != FieldKind::kReceive && kind != FieldKind::kTransmit) return false;
+  const std::optional<ListedField> field = FindField(fields, kind);
+  if (!field || !WriteFrequency(target, *field, hertz)) return false;
+  const std::optional<ListedField> attribute = FindField(
+      fields, kind == FieldKind::kReceive ? FieldKind::kReceiveAttribute
+                                          : FieldKind::kTransmitAttribute);
+  if (attribute) MarkDatAttributeAt(target, attribute->offset);
+  return true;
 }
 
 }  // namespace rfretune

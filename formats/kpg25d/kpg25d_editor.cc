@@ -68,11 +68,8 @@ class Kpg25dEditor : public SpoteditFrame {
 
   // Every write turns talk-around on.
   void StoreFrequency(std::int64_t offset, int, std::int64_t hundred_hertz) override {
-    const Kpg25dRecord record = ReadKpg25dRecord(file(), offset);
-    const std::vector<ListedField> fields = record.Fields();
-    WriteFrequency(file(), *FindField(fields, FieldKind::kFrequency), HertzOf(hundred_hertz));
-    file().WriteByte(FindField(fields, FieldKind::kFlags)->offset,
-                     record.flags & ~kKpg25dTalkAroundOff);
+    StoreKpg25dFrequency(file(), ReadKpg25dRecord(file(), offset).Fields(), FieldKind::kFrequency,
+                         HertzOf(hundred_hertz));
   }
 
   Kpg25dSystemEntry system_;

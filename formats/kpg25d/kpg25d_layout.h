@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,21 @@ template <ByteSource Bytes>
 bool Kpg25dSystemIsTrunked(Bytes& bytes, const Kpg25dSystemEntry& entry) {
   return entry.Pointer() >= kKpg25dPointerBase &&
          SplitLe16(ReadKpg25dRecord(bytes, entry, 0).code)[1] == kKpg25dTrunkedCodeHigh;
+}
+
+// Sets a record's frequency, given its fields, as the editor stores a typed
+// frequency and a plan its values: the code coded as the field's
+// description says, and talk-around turned on, as every write turns it on.
+// False, and nothing written, when the field cannot hold the value.
+template <typename Target>
+bool StoreKpg25dFrequency(Target& target, const std::vector<ListedField>& fields, FieldKind kind,
+                          std::int64_t hertz) {
+  const std::optional<ListedField> field = FindField(fields, kind);
+  const std::optional<ListedField> flags = FindField(fields, FieldKind::kFlags);
+  if (kind != FieldKind::kFrequency || !field || !flags) return false;
+  if (!WriteFrequency(target, *field, hertz)) return false;
+  target.WriteByte(flags->offset, target.ReadByte(flags->offset) & ~kKpg25dTalkAroundOff);
+  return true;
 }
 
 // What a system is, from its entry. The dialogue reads the pointer bytes as
