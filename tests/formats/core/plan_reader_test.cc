@@ -241,6 +241,7 @@ const BadCase kBadCases[] = {
     {"UnterminatedQuote", "a,b\n1,\"2\n3,4\n5,6\n", 2, "unterminated quote"},
     {"UnterminatedQuoteInHeader", "\"a,b\n", 1, "unterminated quote"},
     {"UnterminatedAfterDoubledQuote", "a\n\n\"x\"\"\n", 3, "unterminated quote"},
+    {"UnterminatedAfterDoubledQuoteOnALaterLine", "a\n\"x\n\"\"\ny\n", 2, "unterminated quote"},
     {"UnterminatedAfterClosedCellsOnEarlierLines", "a,b\n\"1\n2\",\"3\n4\n", 3,
      "unterminated quote"},
     {"QuoteInsideUnquotedCell", "a,b\n1,2\"3\"\n", 2, "a quote inside an unquoted cell"},
