@@ -401,6 +401,7 @@ const FrequencyCase kFrequencyCases[] = {
     {"\xD9\xA9\xD9\xA1\xD9\xA5", 4, false, std::nullopt},  // Arabic-Indic digits
     {"\xEF\xBC\x99\xEF\xBC\x91\xEF\xBC\x95", 4, false, std::nullopt},  // full-width digits
     {"99999999999999999999", 4, false, std::nullopt},
+    {"9223372036854775808", 4, false, std::nullopt},  // one past the largest int64
     {"9223372036854", 6, false, 9223372036854000000},
     {"9223372036854.775807", 6, false, kInt64Max},
     {"9223372036854.775808", 6, false, std::nullopt},
