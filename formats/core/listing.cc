@@ -110,8 +110,14 @@ std::string ValueText(const ListedField& field, const FieldReading& reading, boo
   return text;
 }
 
+// Blanks around a field are quoted too: readers of CSV, ours among them,
+// trim them from an unquoted field.
 std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  const bool outer_blank = !text.empty() && (text.front() == ' ' || text.front() == '\t' ||
+                                             text.back() == ' ' || text.back() == '\t');
+  if (!outer_blank && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(text);
+  }
   std::string quoted = "\"";
   for (const char c : text) {
     if (c == '"') quoted += '"';
@@ -243,9 +249,9 @@ bool HeadsItsRecords(const std::vector<ListedRecord>& records, std::size_t at) {
 
 std::string CsvRow(const std::vector<std::string>& fields) {
   std::string row;
-  for (const std::string& field : fields) {
-    if (!row.empty()) row += ',';
-    row += CsvField(field);
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (k > 0) row += ',';
+    row += CsvField(fields[k]);
   }
   return row + std::string(kLineEnd);
 }

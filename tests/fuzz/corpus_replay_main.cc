@@ -1,7 +1,7 @@
 // Replays every input of a seed corpus folder through one fuzz target's
 // checks in the ordinary build, without libFuzzer, so that each input that
 // once showed a fault keeps guarding its fix in ctest:
-//   fuzz_replay_FAMILY FOLDER
+//   fuzz_replay_TARGET FOLDER
 // A broken promise aborts with the harness' message; an empty or missing
 // folder fails too, so that a moved corpus is not taken for a clean one, and
 // so does a work folder the harness left behind.
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   if (argc != 2) {
-    std::cerr << "usage: fuzz_replay_FAMILY FOLDER\n";
+    std::cerr << "usage: fuzz_replay_TARGET FOLDER\n";
     return 2;
   }
   std::vector<fs::path> inputs;

@@ -134,6 +134,25 @@ TEST(ListingTextTest, CsvQuotesFieldsWithCommasQuotesAndLineEnds) {
             "\"a,b\",\"say \"\"no\"\"\",\"line\r\nbreak\",plain,\r\n");
 }
 
+// What a reader of the row would otherwise take differently: a column
+// lost after an empty first field, blanks trimmed from an unquoted field.
+TEST(ListingTextTest, CsvKeepsEveryFieldAsItIs) {
+  struct Case {
+    std::vector<std::string> fields;
+    std::string row;
+  };
+  const Case cases[] = {
+      {{"", "x"}, ",x\r\n"},
+      {{"", "", "x"}, ",,x\r\n"},
+      {{"", ""}, ",\r\n"},
+      {{""}, "\r\n"},
+      {{}, "\r\n"},
+      {{" a", "b ", "\tc", "d\t", " "}, "\" a\",\"b \",\"\tc\",\"d\t\",\" \"\r\n"},
+      {{"a b", "a\tb"}, "a b,a\tb\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsvRow(c.fields), c.row) << testing::PrintToString(c.fields);
+}
+
 TEST(PreviewTextTest, NamesChangedFieldsAndEveryByteNoFieldHolds) {
   const ByteImage before(Bytes{0x00, 0x25, 0x51, 0x93, 0x33, 0xEE});
   const FileListing listing{"Test file",
