@@ -147,22 +147,21 @@ class PlanJudge {
   }
 
   // Every column must be one the listing writes; the location must be one.
+  // The rows are judged whatever other column is unknown.
   bool JudgeColumns() {
-    bool known = true;
     for (std::size_t k = 0; k < plan_.columns.size(); ++k) {
       const std::string& column = plan_.columns[k];
       if (column == "location") location_column_ = k;
       if (std::find(kListingColumns.begin(), kListingColumns.end(), column) ==
           kListingColumns.end()) {
         Refuse(plan_.header_line, {column}, PlanRefusal::kUnknownColumn);
-        known = false;
       }
     }
     if (!location_column_) {
       Refuse(plan_.header_line, {"location"}, PlanRefusal::kNoLocationColumn);
       return false;
     }
-    return known;
+    return true;
   }
 
   bool KindApplies(FieldKind kind) const {
@@ -206,6 +205,7 @@ class PlanJudge {
       if (k == *location_column_) continue;
       const std::string_view cell = Trimmed(row.cells[k]);
       const auto listed = std::find(kListingColumns.begin(), kListingColumns.end(), column);
+      if (listed == kListingColumns.end()) continue;  // refused with the header
       const std::string& held_cell = held[static_cast<std::size_t>(listed - kListingColumns.begin())];
       const std::optional<FieldKind> kind = ValueKindOf(column);
       if (!kind) {

@@ -273,6 +273,7 @@ std::variant<PlanTable, PlanError> ReadPlanTable(std::string_view text) {
   if (auto error = reader.ReadRow(kPlanMaxColumns + 1, row)) return *error;
   if (auto error = CheckColumns(row)) return *error;
   table.columns = std::move(row.cells);
+  table.header_line = row.line;
 
   const std::size_t columns = table.columns.size();
   while (!reader.AtEnd()) {

@@ -29,6 +29,7 @@ struct PlanRow {
 struct PlanTable {
   std::vector<std::string> columns;  // the header's cells, trimmed
   bool semicolon = false;            // the header used ';' as separator
+  int header_line = 1;               // the line the header starts on
   std::vector<PlanRow> rows;         // blank rows skipped
 };
 

@@ -1,0 +1,401 @@
+// Edit plans through the built program: --apply with the listing's CSV as it
+// is (a round trip that changes nothing), edited (the same bytes as the
+// editor leaves after typing the same values), refused (nothing changes,
+// no backup), and the command lines and plans that are not plans at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/extension_table.h"
+#include "app/family_fixtures.h"
+#include "formats/core/field.h"
+#include "formats/core/listing.h"
+#include "fuzz/fuzz_harness.h"
+#include "tests/app/corpus_entry.h"
+#include "tests/app/program_run.h"
+#include "tests/support/test_support.h"
+
+namespace rfretune {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::CorpusEnding;
+using testing::Finished;
+using testing::ReadFileBytes;
+using testing::RunPiped;
+using testing::TempDir;
+
+bool TakesPlans(std::string ending) {
+  for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ending == ".910" || ending == ".810" || ending == ".DAT";
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteText(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+struct PlanFile {
+  std::string name;
+  std::string ending;
+  Bytes image;
+};
+
+std::string TestName(const std::string& text) {
+  std::string name;
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// Every demo file and seed corpus entry of a type that takes plans.
+std::vector<PlanFile> PlanFiles() {
+  std::vector<PlanFile> files;
+  for (const DemoFile& demo : AllDemoFiles()) {
+    const std::string ending = fs::path(demo.name).extension().string();
+    if (TakesPlans(ending)) files.push_back({"demo " + demo.name, ending, demo.bytes});
+  }
+  for (const FixtureFamily& family : FixtureFamilies()) {
+    const fs::path folder = fs::path(RFRETUNE_CORPUS_DIR) / family.name;
+    if (!fs::is_directory(folder)) continue;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const Bytes bytes = ReadFileBytes(entry.path().string());
+      const fuzz::FuzzInput input = fuzz::DecodeFuzzInput(bytes.data(), bytes.size());
+      const std::string ending = CorpusEnding(family, bytes, input);
+      if (TakesPlans(ending)) {
+        files.push_back({family.name + " " + entry.path().filename().string(), ending,
+                         input.image});
+      }
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const PlanFile& a, const PlanFile& b) { return a.name < b.name; });
+  return files;
+}
+
+class PlanRoundTripTest : public ::testing::TestWithParam<PlanFile> {};
+
+// The listing's own CSV is a plan that changes nothing and saves no backup;
+// read from standard input too.
+TEST_P(PlanRoundTripTest, TheUneditedListingChangesNothing) {
+  const PlanFile& c = GetParam();
+  TempDir dir;
+  const std::string name = dir.Write("data" + c.ending, c.image);
+  const Finished listed = RunPiped({"--list", "--csv", name}, "");
+  if (listed.status != 0) {
+    // A .DAT file of neither variant: the plan is refused the same way.
+    const Finished applied = RunPiped({"--apply", "-", name}, "location\r\n");
+    EXPECT_EQ(applied.status, 1);
+    EXPECT_EQ(ReadFileBytes(name), c.image);
+    return;
+  }
+  const std::string plan = dir.Path() + "/plan.csv";
+  WriteText(plan, listed.output);
+  const Finished applied = RunPiped({"--apply", plan, name}, "");
+  EXPECT_EQ(applied.status, 0) << applied.errors;
+  EXPECT_EQ(applied.output, "0 frequencies set.\r\n");
+  EXPECT_EQ(applied.errors, "");
+  EXPECT_EQ(ReadFileBytes(name), c.image);
+  EXPECT_EQ(FileNamesIn(dir.Path()), (std::vector<std::string>{"data" + c.ending, "plan.csv"}));
+
+  const Finished piped = RunPiped({"--apply", "-", name}, listed.output);
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_EQ(ReadFileBytes(name), c.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoAndCorpus, PlanRoundTripTest, ::testing::ValuesIn(PlanFiles()),
+                         [](const ::testing::TestParamInfo<PlanFile>& info) {
+                           return TestName(info.param.name);
+                         });
+
+// --- Edited plans: what the editor would leave --------------------------------
+
+Bytes DemoBytes(const std::string& name) {
+  for (const DemoFile& demo : AllDemoFiles()) {
+    if (demo.name == name) return demo.bytes;
+  }
+  ADD_FAILURE() << "no demo file " << name;
+  return {};
+}
+
+// Replaces the cell of the column in the row of the location.
+std::string Edited(std::string csv, const std::string& location, int column,
+                   const std::string& value) {
+  const std::size_t start = csv.find("\r\n" + location + ",") + 2;
+  const std::size_t end = csv.find("\r\n", start);
+  std::string row = csv.substr(start, end - start);
+  std::size_t at = 0;
+  for (int k = 0; k < column; ++k) at = row.find(',', at) + 1;
+  const std::size_t cell_end = std::min(row.find(',', at), row.size());
+  row.replace(at, cell_end - at, value);
+  return csv.replace(start, end - start, row);
+}
+
+struct EditCase {
+  std::string demo;
+  // location, column (2 frequency, 5 receive, 7 transmit), value, and the
+  // editor's answers that type the same value.
+  struct Edit {
+    std::string location;
+    int column;
+    std::string value;
+    std::string answers;
+    std::string listed;  // the value as the listing shows it
+  };
+  std::vector<Edit> edits;
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.demo; }
+
+class PlanEditTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(PlanEditTest, SetsExactlyWhatTheEditorSets) {
+  const EditCase& c = GetParam();
+  TempDir dir;
+  const Bytes image = DemoBytes(c.demo);
+  const std::string name = dir.Write(c.demo, image);
+  std::string plan = RunPiped({"--list", "--csv", name}, "").output;
+  std::string answers = "E\n";
+  for (const EditCase::Edit& edit : c.edits) {
+    plan = Edited(plan, edit.location, edit.column, edit.value);
+    answers += edit.answers;
+  }
+  answers += "0\n";
+  const std::string plan_name = dir.Path() + "/plan.csv";
+  WriteText(plan_name, plan);
+
+  const Finished previewed = RunPiped({"--dry-run", "--apply", plan_name, name}, "");
+  EXPECT_EQ(previewed.status, 0) << previewed.errors;
+  EXPECT_EQ(ReadFileBytes(name), image);
+
+  const Finished applied = RunPiped({"--apply", plan_name, name}, "");
+  ASSERT_EQ(applied.status, 0) << applied.errors;
+  // The report is the preview's lines, closed by the count set.
+  const std::string preview_lines = previewed.output.substr(
+      0, previewed.output.rfind("\r\n", previewed.output.size() - 3) + 2);
+  EXPECT_EQ(applied.output, preview_lines + std::to_string(c.edits.size()) +
+                                (c.edits.size() == 1 ? " frequency set.\r\n"
+                                                     : " frequencies set.\r\n"));
+  const Bytes planned = ReadFileBytes(name);
+  EXPECT_TRUE(fs::exists(name + ".bak"));
+
+  // The listing shows the new values, in the plan's own cells.
+  const std::string relisted = RunPiped({"--list", "--csv", name}, "").output;
+  for (const EditCase::Edit& edit : c.edits) {
+    EXPECT_NE(relisted.find("\r\n" + edit.location + ","), std::string::npos);
+    EXPECT_EQ(Edited(relisted, edit.location, edit.column, edit.listed), relisted)
+        << edit.location;
+  }
+
+  // The editor, given the same values, leaves the same file.
+  const std::string typed = dir.Write("typed" + fs::path(c.demo).extension().string(), image);
+  const Finished edited = RunPiped({"--no-backup", typed}, answers);
+  ASSERT_EQ(edited.status, 0) << edited.errors;
+  EXPECT_EQ(ReadFileBytes(typed), planned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoFiles, PlanEditTest,
+    ::testing::Values(
+        EditCase{"radio.910",
+                 {{"system 1 group 3", 2, "915.5", "1\n3\n915.5\n0\n", "915.5000"},
+                  {"system 4 group 20", 2, "927.9875", "4\n20\n927.9875\n0\n", "927.9875"}}},
+        EditCase{"kpg49d.dat",
+                 {{"system 1 group 1", 5, "905.5", "1\n1\nR\n905.5\nQ\n", "905.50000"},
+                  {"system 1 group 1", 7, "902", "1\n1\nT\n902\nQ\n", "902.00000"},
+                  {"system 1 group 2", 7, "927.98750", "1\n2\nT\n927.9875\nQ\n", "927.98750"}}},
+        EditCase{"kpg35d.dat", {{"system 1 group 1", 5, "903.0125", "1\n1\nR\n903.0125\nQ\n", "903.0125"}}}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return TestName(info.param.demo); });
+
+// A .810 file has no editor: its plan stores through the TK-941 store step.
+TEST(PlanEditTest, A810PlanStoresAsTheKpg25dStoreStep) {
+  TempDir dir;
+  const Bytes image = DemoBytes("radio.810");
+  const std::string name = dir.Write("radio.810", image);
+  const std::string listed = RunPiped({"--list", "--csv", name}, "").output;
+  const std::size_t row = listed.find("\r\n") + 2;
+  const std::string location = listed.substr(row, listed.find(',', row) - row);
+  const std::string plan_name = dir.Path() + "/plan.csv";
+  WriteText(plan_name, Edited(listed, location, 2, "910.0125"));
+  const Finished applied = RunPiped({"--apply", plan_name, name}, "");
+  ASSERT_EQ(applied.status, 0) << applied.errors;
+
+  // Type 9 is the .810 file's.
+  const std::optional<FileListing> listing = ListerFor(9)(ByteImage(image));
+  ASSERT_TRUE(listing.has_value());
+  ByteImage expected(image);
+  for (const ListedRecord& record : listing->records) {
+    if (LocationText(record.location) == location) {
+      ASSERT_TRUE(StoreFor(9)(expected, record.fields, FieldKind::kFrequency,
+                                         910012500));
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(name), expected.Bytes());
+}
+
+// --- Refused plans: nothing changes ------------------------------------------
+
+struct RefusalCase {
+  const char* what;
+  std::string demo;
+  std::string location;
+  int column;
+  std::string value;
+  std::string error;  // after "plan.csv line N: "
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+
+class PlanRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PlanRefusalTest, RefusesTheRowAndChangesNothing) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  const Bytes image = DemoBytes(c.demo);
+  const std::string name = dir.Write(c.demo, image);
+  const std::string listed = RunPiped({"--list", "--csv", name}, "").output;
+  std::string plan = Edited(listed, c.location, c.column, c.value);
+  // One good edit beside it: refused with the rest.
+  const std::string good_location = c.demo == "radio.910" ? "system 1 group 1" : "system 1 group 3";
+  if (good_location != c.location) {
+    plan = Edited(plan, good_location, c.demo == "radio.910" ? 2 : 5, "903");
+  }
+  WriteText(dir.Path() + "/plan.csv", plan);
+  // The line of the row: the header is line 1.
+  int line = 1;
+  for (std::size_t at = 0; at < plan.find("\r\n" + c.location + ","); at = plan.find("\r\n", at) + 2) {
+    ++line;
+  }
+  for (const bool dry_run : {false, true}) {
+    std::vector<std::string> arguments = {"--apply", dir.Path() + "/plan.csv", name};
+    if (dry_run) arguments.insert(arguments.begin(), "--dry-run");
+    const Finished applied = RunPiped(arguments, "");
+    EXPECT_EQ(applied.status, 1);
+    EXPECT_EQ(applied.output, "");
+    EXPECT_EQ(applied.errors, dir.Path() + "/plan.csv line " + std::to_string(line) + ": " +
+                                  c.error + "\r\n");
+    EXPECT_EQ(ReadFileBytes(name), image);
+    std::vector<std::string> names = {c.demo, "plan.csv"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FileNamesIn(dir.Path()), names);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, PlanRefusalTest,
+    ::testing::Values(
+        RefusalCase{"above the band", "radio.910", "system 1 group 3", 2, "929",
+                    "system 1 group 3: 929: Invalid Freq. out of range."},
+        RefusalCase{"zero", "radio.910", "system 1 group 3", 2, "0",
+                    "system 1 group 3: 0: Invalid Freq. out of range."},
+        RefusalCase{"between two steps", "kpg49d.dat", "system 1 group 1", 7, "902.00625",
+                    "system 1 group 1: 902.00625: Invailid Freq. Not a 12.5kc step."},
+        RefusalCase{"more decimals than the file holds", "radio.910", "system 1 group 3", 2,
+                    "915.00001", "system 1 group 3: 915.00001: not a frequency in MHz"},
+        RefusalCase{"a sign", "kpg35d.dat", "system 1 group 1", 5, "+915",
+                    "system 1 group 1: +915: not a frequency in MHz"},
+        RefusalCase{"a read-only cell edited", "radio.910", "system 1 group 3", 9, "07",
+                    "system 1 group 3: flags_hex 07: read-only column differs from the file"},
+        RefusalCase{"a value column of the other family", "radio.910", "system 1 group 3", 5,
+                    "915", "system 1 group 3: receive_mhz 915: this file has no such frequency"},
+        RefusalCase{"a group the system lacks", "radio.910", "system 1 group 3", 0,
+                    "system 1 group 77", "system 1 group 77: Invalid Group Number."},
+        RefusalCase{"no such system", "kpg49d.dat", "system 1 group 3", 0, "system 40 group 1",
+                    "system 40 group 1: no such record in the file"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return TestName(info.param.what); });
+
+// --- Command lines and plans that are not plans -------------------------------
+
+TEST(PlanCommandLineTest, MisuseIsAUsageErrorAndOpensNothing) {
+  TempDir dir;
+  const std::string name = dir.Write("radio.900", DemoBytes("radio.900"));
+  const std::string plan = dir.Path() + "/plan.csv";
+  const std::string other = dir.Path() + "/radio.910";
+  WriteText(plan, "location\r\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--apply", plan, name},
+        {"--apply", plan},
+        {"--apply"},
+        {"--list", "--apply", plan, other},
+        {"--csv", "--apply", plan, other},
+        {other, "--apply", plan}}) {
+    const Finished run = RunPiped(arguments, "");
+    EXPECT_EQ(run.status, 2) << arguments.size();
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find("rfretune: "), std::string::npos);
+  }
+  const Finished run = RunPiped({"--apply", plan, name}, "");
+  EXPECT_EQ(run.errors,
+            "rfretune: --apply takes .910, .DAT and .810 files, whose frequencies are stored as "
+            "frequencies (see rfretune --help)\r\n");
+  EXPECT_EQ(FileNamesIn(dir.Path()), (std::vector<std::string>{"plan.csv", "radio.900"}));
+}
+
+TEST(PlanCommandLineTest, APlanThatCannotBeReadIsRefusedByName) {
+  TempDir dir;
+  const Bytes image = DemoBytes("radio.910");
+  dir.Write("radio.910", image);
+  fs::create_directory(dir.Path() + "/folder.csv");
+  WriteText(dir.Path() + "/nul.csv", std::string("location\r\nsystem 1\0group 1\r\n", 27));
+  WriteText(dir.Path() + "/latin1.csv", "location\r\nsyst\xe8m 1\r\n");
+  WriteText(dir.Path() + "/quote.csv", "location\r\n\"system 1 group 1\r\n");
+  WriteText(dir.Path() + "/wide.csv", "location\r\nsystem 1 group 1,,\r\nsystem 1,x\r\n");
+  const struct {
+    const char* plan;
+    const char* error;
+  } cases[] = {
+      {"missing.csv", "Cannot read plan missing.csv: no such file"},
+      {"folder.csv", "Cannot read plan folder.csv: it is a folder"},
+      {"nul.csv", "nul.csv line 2: "},
+      {"latin1.csv", "latin1.csv line 2: "},
+      {"quote.csv", "quote.csv line 2: "},
+      {"wide.csv", "wide.csv line 3: "},
+  };
+  for (const auto& c : cases) {
+    const Finished run =
+        RunPiped({"--apply", dir.Path() + "/" + c.plan, dir.Path() + "/radio.910"}, "");
+    EXPECT_EQ(run.status, 1) << c.plan;
+    const std::string error = c.error;
+    const std::string expected = error.rfind("Cannot", 0) == 0
+                                     ? "Cannot read plan " + dir.Path() + "/" + error.substr(17)
+                                     : dir.Path() + "/" + error;
+    EXPECT_EQ(run.errors.rfind(expected, 0), 0u) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "/radio.910"), image);
+  }
+}
+
+// A spreadsheet in a locale with a decimal comma writes ';' between cells
+// and a comma in the numbers it took for numbers.
+TEST(PlanCommandLineTest, ASemicolonPlanTakesDecimalCommas) {
+  TempDir dir;
+  const Bytes image = DemoBytes("kpg49d.dat");
+  const std::string name = dir.Write("kpg49d.dat", image);
+  const std::string plan =
+      "\xEF\xBB\xBFlocation;receive_mhz;transmit_mhz;receive_attribute_hex\n"
+      "system 1 group 1;935.12500;\"896,125\";33\n"
+      "system 1 group 2;915,5;;33\n";
+  const Finished applied = RunPiped({"--apply", "-", name}, plan);
+  ASSERT_EQ(applied.status, 0) << applied.errors;
+  EXPECT_EQ(applied.output,
+            "system 1 group 2: receive 937.50000 MHz -> 915.50000 MHz\r\n"
+            "system 1 group 2: receive attribute 51 -> 50\r\n"
+            "1 frequency set.\r\n");
+}
+
+}  // namespace
+}  // namespace rfretune
