@@ -67,6 +67,13 @@ std::string WithSemicolons(std::string text) {
 
 void PrintTo(const GoodCase& c, std::ostream* out) { *out << c.name; }
 
+// "c0", "c1", ...: built by appending, which GCC 12's Release build does not
+// take for an overlapping copy, as it does "c" + ... .
+std::string ColumnName(std::size_t k) {
+  std::string name = "c";
+  return name.append(std::to_string(k));
+}
+
 const GoodCase kGoodCases[] = {
     {"ListingOfCodes",
      std::string(kListingHeader) + "\r\nsystem 1 group 3,,936.0000,39568,90 9A,,,,,02,,,,yes\r\n",
@@ -166,13 +173,13 @@ const GoodCase kGoodCases[] = {
     {"WidestHeader",
      [] {
        std::string text;
-       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) text += "c" + std::to_string(k) + ",";
+       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) text.append(ColumnName(k)).append(",");
        text.back() = '\n';
-       return text + "1\n";
+       return text.append("1\n");
      }(),
      [] {
        Cells names;
-       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) names.push_back("c" + std::to_string(k));
+       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) names.push_back(ColumnName(k));
        return names;
      }(),
      false,
@@ -268,7 +275,7 @@ const BadCase kBadCases[] = {
     {"TooManyColumns",
      [] {
        std::string text;
-       for (std::size_t k = 0; k <= kPlanMaxColumns; ++k) text += "c" + std::to_string(k) + ",";
+       for (std::size_t k = 0; k <= kPlanMaxColumns; ++k) text.append(ColumnName(k)).append(",");
        text.back() = '\n';
        return text;
      }(),
