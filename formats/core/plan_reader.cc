@@ -249,7 +249,8 @@ std::optional<PlanError> CheckColumns(const RawRow& header) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (names[k].empty()) return ErrorAt(header.line, UnnamedColumn(k + 1));
     for (std::size_t j = 0; j < k; ++j) {
-      if (names[j] == names[k]) return ErrorAt(header.line, DuplicateColumn(names[k], j + 1, k + 1));
+      if (names[j] == names[k])
+        return ErrorAt(header.line, DuplicateColumn(names[k], j + 1, k + 1));
     }
   }
   return std::nullopt;
