@@ -90,7 +90,8 @@ std::optional<PlanError> CheckBytes(std::string_view text) {
       continue;
     }
     if (c == '\0') return ErrorAt(line, kNulByte);
-    const std::size_t length = Utf8CharacterLength(text.substr(i));
+    const std::size_t length =
+        static_cast<unsigned char>(c) < 0x80 ? 1 : Utf8CharacterLength(text.substr(i));
     if (length == 0) return ErrorAt(line, kNotUtf8);
     i += length;
     const bool line_end = c == '\r' && i < text.size() && text[i] == '\n';
@@ -115,7 +116,8 @@ class Reader {
   int Line() const { return line_; }
   void SetSeparator(char separator) { separator_ = separator; }
 
-  // Skips lines that hold nothing but blanks; false when none is left.
+  // Skips lines that hold nothing but blanks; false when nothing else is
+  // left.
   bool SkipBlankLines() {
     while (true) {
       std::size_t p = pos_;
@@ -247,7 +249,8 @@ std::optional<PlanError> CheckColumns(const RawRow& header) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (names[k].empty()) return ErrorAt(header.line, UnnamedColumn(k + 1));
     for (std::size_t j = 0; j < k; ++j) {
-      if (names[j] == names[k]) return ErrorAt(header.line, DuplicateColumn(names[k], j + 1, k + 1));
+      if (names[j] == names[k])
+        return ErrorAt(header.line, DuplicateColumn(names[k], j + 1, k + 1));
     }
   }
   return std::nullopt;
@@ -276,9 +279,9 @@ std::variant<PlanTable, PlanError> ReadPlanTable(std::string_view text) {
   table.header_line = row.line;
 
   const std::size_t columns = table.columns.size();
-  while (!reader.AtEnd()) {
+  while (reader.SkipBlankLines()) {
     if (auto error = reader.ReadRow(columns, row)) return *error;
-    if (row.width == 0) continue;  // blank, or only empty cells
+    if (row.width == 0) continue;  // only empty cells
     if (row.width > columns) return ErrorAt(row.line, TooManyCells(row.width, columns));
     if (table.rows.size() == kPlanMaxRows) return ErrorAt(row.line, TooManyRows());
     row.cells.resize(columns);

@@ -67,20 +67,29 @@ std::string WithSemicolons(std::string text) {
 
 void PrintTo(const GoodCase& c, std::ostream* out) { *out << c.name; }
 
+// "c0", "c1", ...: built by appending, which GCC 12's Release build does not
+// take for an overlapping copy, as it does "c" + ... .
+std::string ColumnName(std::size_t k) {
+  std::string name = "c";
+  return name.append(std::to_string(k));
+}
+
 const GoodCase kGoodCases[] = {
     {"ListingOfCodes",
      std::string(kListingHeader) + "\r\nsystem 1 group 3,,936.0000,39568,90 9A,,,,,02,,,,yes\r\n",
      kListingColumns,
      false,
-     {{2, {"system 1 group 3", "", "936.0000", "39568", "90 9A", "", "", "", "", "02", "", "", "",
-           "yes"}}}},
+     {{2,
+       {"system 1 group 3", "", "936.0000", "39568", "90 9A", "", "", "", "", "02", "", "", "",
+        "yes"}}}},
     {"ListingOfReceiveAndTransmit",
      std::string(kListingHeader) +
          "\r\nsystem 1 group 1,,,,,935.12500,00 25 51 93,896.12500,00 25 61 89,,33,33,,yes\r\n",
      kListingColumns,
      false,
-     {{2, {"system 1 group 1", "", "", "", "", "935.12500", "00 25 51 93", "896.12500",
-           "00 25 61 89", "", "33", "33", "", "yes"}}}},
+     {{2,
+       {"system 1 group 1", "", "", "", "", "935.12500", "00 25 51 93", "896.12500", "00 25 61 89",
+        "", "33", "33", "", "yes"}}}},
     // LibreOffice in a German locale: ';' between cells, ',' as the decimal
     // mark, text cells quoted, rows cut after their last non-empty cell.
     {"GermanSpreadsheetExport",
@@ -89,23 +98,36 @@ const GoodCase kGoodCases[] = {
          "\"system 1 group 4\";;916,0125\n",
      kListingColumns,
      true,
-     {{2, {"system 1 group 3", "", "915,5", "39568", "90 9A", "", "", "", "", "02", "", "", "",
-           "yes"}},
+     {{2,
+       {"system 1 group 3", "", "915,5", "39568", "90 9A", "", "", "", "", "02", "", "", "",
+        "yes"}},
       {3, {"system 1 group 4", "", "916,0125", "", "", "", "", "", "", "", "", "", "", ""}}}},
-    {"ByteOrderMark", "\xEF\xBB\xBF" "a,b\r\n1,2\r\n", {"a", "b"}, false, {{2, {"1", "2"}}}},
-    {"ByteOrderMarkOnlyAtTheStartIsDropped",
-     "\xEF\xBB\xBF" "a,b\n\xEF\xBB\xBF" "1,2\n",
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "a,b\r\n1,2\r\n",
      {"a", "b"},
      false,
-     {{2, {"\xEF\xBB\xBF" "1", "2"}}}},
+     {{2, {"1", "2"}}}},
+    {"ByteOrderMarkOnlyAtTheStartIsDropped",
+     "\xEF\xBB\xBF"
+     "a,b\n\xEF\xBB\xBF"
+     "1,2\n",
+     {"a", "b"},
+     false,
+     {{2,
+       {"\xEF\xBB\xBF"
+        "1",
+        "2"}}}},
     {"LineFeeds", "a,b\n1,2\n3,4\n", {"a", "b"}, false, {{2, {"1", "2"}}, {3, {"3", "4"}}}},
-    {"LineEndsMixed", "a,b\r\n1,2\n3,4\r\n", {"a", "b"}, false,
-     {{2, {"1", "2"}}, {3, {"3", "4"}}}},
+    {"LineEndsMixed", "a,b\r\n1,2\n3,4\r\n", {"a", "b"}, false, {{2, {"1", "2"}}, {3, {"3", "4"}}}},
     {"NoFinalLineEnd", "a,b\r\n1,2\r\n3,4", {"a", "b"}, false, {{2, {"1", "2"}}, {3, {"3", "4"}}}},
     {"HeaderOnly", "a,b", {"a", "b"}, false, {}},
     {"HeaderOnlyWithLineEnd", "a,b\r\n", {"a", "b"}, false, {}},
     {"OneColumn", "location\nsystem 1\n", {"location"}, false, {{2, {"system 1"}}}},
-    {"NonAsciiText", "name,b\n\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\xBB,2\n", {"name", "b"}, false,
+    {"NonAsciiText",
+     "name,b\n\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\xBB,2\n",
+     {"name", "b"},
+     false,
      {{2, {"\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\xBB", "2"}}}},
     {"QuotedCellsHoldSeparatorsAndQuotes",
      "a,b,c\n\"x,y\",\"say \"\"no\"\"\",\"\"\"\"\n",
@@ -141,7 +163,10 @@ const GoodCase kGoodCases[] = {
      {"a", "b", "c"},
      false,
      {{5, {"1", "", ""}}}},
-    {"MissingTrailingCellsAreEmpty", "a,b,c\n1\n1,2\n,,3\n", {"a", "b", "c"}, false,
+    {"MissingTrailingCellsAreEmpty",
+     "a,b,c\n1\n1,2\n,,3\n",
+     {"a", "b", "c"},
+     false,
      {{2, {"1", "", ""}}, {3, {"1", "2", ""}}, {4, {"", "", "3"}}}},
     {"TrailingEmptyCellsBeyondTheHeaderDropped",
      "a,b\n1,2,,, ,\"\"\n",
@@ -153,8 +178,7 @@ const GoodCase kGoodCases[] = {
     {"SemicolonHeader", "a;b\n1,5;2\n", {"a", "b"}, true, {{2, {"1,5", "2"}}}},
     {"CommaWinsOverSemicolon", "a;x,b\n1;2,3\n", {"a;x", "b"}, false, {{2, {"1;2", "3"}}}},
     {"QuotedSeparatorsDoNotDecide", "\"a,1\";b\n1;2\n", {"a,1", "b"}, true, {{2, {"1", "2"}}}},
-    {"QuotedSemicolonOnlyMeansComma", "\"a;1\",b\n1,2\n", {"a;1", "b"}, false,
-     {{2, {"1", "2"}}}},
+    {"QuotedSemicolonOnlyMeansComma", "\"a;1\",b\n1,2\n", {"a;1", "b"}, false, {{2, {"1", "2"}}}},
     {"NeitherSeparatorIsOneColumnOfCommas", "a\n1\n", {"a"}, false, {{2, {"1"}}}},
     {"LoneCarriageReturnInsideQuotesKept", "a\n\"x\ry\"\n", {"a"}, false, {{2, {"x\ry"}}}},
     {"DuplicateNamesDifferingInCase", "a,A\n1,2\n", {"a", "A"}, false, {{2, {"1", "2"}}}},
@@ -166,17 +190,18 @@ const GoodCase kGoodCases[] = {
     {"WidestHeader",
      [] {
        std::string text;
-       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) text += "c" + std::to_string(k) + ",";
+       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) text.append(ColumnName(k)).append(",");
        text.back() = '\n';
-       return text + "1\n";
+       return text.append("1\n");
      }(),
      [] {
        Cells names;
-       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) names.push_back("c" + std::to_string(k));
+       for (std::size_t k = 0; k < kPlanMaxColumns; ++k) names.push_back(ColumnName(k));
        return names;
      }(),
      false,
-     {{2, [] {
+     {{2,
+       [] {
          Cells cells(kPlanMaxColumns);
          cells[0] = "1";
          return cells;
@@ -228,7 +253,10 @@ const BadCase kBadCases[] = {
     {"AboveU10FFFF", "a\n\xF4\x90\x80\x80\n", 2, "not UTF-8"},
     {"Latin1Export", "a\n\"caf\xE9\"\n", 2, "not UTF-8"},
     {"InvalidByteInsideQuotesSpanningLines", "a\n\"x\n\n\xFE\"\n", 4, "not UTF-8"},
-    {"Utf16ByteOrderMark", "\xFF\xFE" "a\0,\0", 1, "not UTF-8"},
+    {"Utf16ByteOrderMark",
+     "\xFF\xFE"
+     "a\0,\0",
+     1, "not UTF-8"},
     {"NulByte", std::string("a,b\n1,2\n3,\0\n", 12), 3, "a NUL byte"},
     {"NulByteInHeader", std::string("a\0b\n", 4), 1, "a NUL byte"},
     {"LoneCarriageReturnEndsALine", "a,b\r1,2\n", 1, "a carriage return without a line feed"},
@@ -268,7 +296,7 @@ const BadCase kBadCases[] = {
     {"TooManyColumns",
      [] {
        std::string text;
-       for (std::size_t k = 0; k <= kPlanMaxColumns; ++k) text += "c" + std::to_string(k) + ",";
+       for (std::size_t k = 0; k <= kPlanMaxColumns; ++k) text.append(ColumnName(k)).append(",");
        text.back() = '\n';
        return text;
      }(),
@@ -319,9 +347,11 @@ TEST(PlanReaderTest, RowAndSizeLimitsAreExact) {
        "more than 100000 rows"},
       {"the largest text", "a\n" + std::string(kPlanMaxBytes - 2, '\n'), 0, 0, ""},
       {"the largest text with a byte order mark",
-       "\xEF\xBB\xBF" "a\n" + std::string(kPlanMaxBytes - 5, '\n'), 0, 0, ""},
-      {"one byte more", "a\n" + std::string(kPlanMaxBytes - 1, '\n'), 0, 0,
-       "larger than 16 MiB"},
+       "\xEF\xBB\xBF"
+       "a\n" +
+           std::string(kPlanMaxBytes - 5, '\n'),
+       0, 0, ""},
+      {"one byte more", "a\n" + std::string(kPlanMaxBytes - 1, '\n'), 0, 0, "larger than 16 MiB"},
   };
   for (const Case& c : cases) {
     const auto result = ReadPlanTable(c.text);
@@ -398,7 +428,7 @@ const FrequencyCase kFrequencyCases[] = {
     {".", 4, false, std::nullopt},
     {"0x39", 4, false, std::nullopt},
     {"915MHz", 4, false, std::nullopt},
-    {"\xD9\xA9\xD9\xA1\xD9\xA5", 4, false, std::nullopt},  // Arabic-Indic digits
+    {"\xD9\xA9\xD9\xA1\xD9\xA5", 4, false, std::nullopt},              // Arabic-Indic digits
     {"\xEF\xBC\x99\xEF\xBC\x91\xEF\xBC\x95", 4, false, std::nullopt},  // full-width digits
     {"99999999999999999999", 4, false, std::nullopt},
     {"9223372036854775808", 4, false, std::nullopt},  // one past the largest int64
