@@ -275,11 +275,12 @@ TEST_P(PlanRefusalTest, RefusesTheRowAndChangesNothing) {
     plan = Edited(plan, good_location, c.demo == "radio.910" ? 2 : 5, "903");
   }
   WriteText(dir.Path() + "/plan.csv", plan);
-  // The line of the row: the header is line 1.
+  // The line of the row: the header is line 1, each line end before the
+  // row's start one more.
   int line = 1;
-  for (std::size_t at = 0; at < plan.find("\r\n" + c.location + ","); at = plan.find("\r\n", at) + 2) {
-    ++line;
-  }
+  const std::size_t row = plan.find("\r\n" + (c.column == 0 ? c.value : c.location) + ",");
+  ASSERT_NE(row, std::string::npos);
+  line += static_cast<int>(std::count(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(row) + 2, '\n'));
   for (const bool dry_run : {false, true}) {
     std::vector<std::string> arguments = {"--apply", dir.Path() + "/plan.csv", name};
     if (dry_run) arguments.insert(arguments.begin(), "--dry-run");
