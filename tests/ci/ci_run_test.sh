@@ -59,7 +59,8 @@ cases=(
   "tests fail|ctest --test-dir build |== Release build"
   "no test found||== Release build"
   "release build fails|cmake --build build-release|== Manual page"
-  "release tests fail|ctest --test-dir build-release|== Manual page"
+  "release tests fail|ctest --test-dir build-release|== Edit plans"
+  "spreadsheet check fails|tools/check-spreadsheet|== Manual page"
   "nothing installed||ran: cpack"
   "package not made|cpack -G DEB|ran: dpkg -i"
   "sanitizer build fails|cmake --build build-sanitize|== Fuzzing"
@@ -77,11 +78,15 @@ for row in "${cases[@]}"; do
   cp "$source_root/README.md" "$work/README.md"
   printf '#!/usr/bin/env bash\necho "ran: tools/fuzz"\n' >"$work/tools/fuzz"
   printf '#!/usr/bin/env bash\necho "ran: tools/ci-windows"\n' >"$work/tools/ci-windows"
-  chmod +x "$work/tools/fuzz" "$work/tools/ci-windows"
+  printf '#!/usr/bin/env bash\necho "ran: tools/check-spreadsheet"\n' >"$work/tools/check-spreadsheet"
+  chmod +x "$work/tools/fuzz" "$work/tools/ci-windows" "$work/tools/check-spreadsheet"
   mkdir -p "$work/build-release/demo"
   : >"$work/build-release/rfretune.1"
   printf 'demo' >"$work/build-release/demo/radio.910"
   if [ "$fail_on" = tools/fuzz ]; then printf 'exit 1\n' >>"$work/tools/fuzz"; fi
+  if [ "$fail_on" = tools/check-spreadsheet ]; then
+    printf 'exit 1\n' >>"$work/tools/check-spreadsheet"
+  fi
   standins="$scratch/tools"
   no_tests=
   install_nothing=
