@@ -351,7 +351,7 @@ TEST(PlanCommandLineTest, APlanThatCannotBeReadIsRefusedByName) {
   const Bytes image = DemoBytes("radio.910");
   dir.Write("radio.910", image);
   fs::create_directory(dir.Path() + "/folder.csv");
-  WriteText(dir.Path() + "/nul.csv", std::string("location\r\nsystem 1\0group 1\r\n", 27));
+  WriteText(dir.Path() + "/zero-byte.csv", std::string("location\r\nsystem 1\0group 1\r\n", 27));
   WriteText(dir.Path() + "/latin1.csv", "location\r\nsyst\xe8m 1\r\n");
   WriteText(dir.Path() + "/quote.csv", "location\r\n\"system 1 group 1\r\n");
   WriteText(dir.Path() + "/wide.csv", "location\r\nsystem 1 group 1,,\r\nsystem 1,x\r\n");
@@ -361,7 +361,7 @@ TEST(PlanCommandLineTest, APlanThatCannotBeReadIsRefusedByName) {
   } cases[] = {
       {"missing.csv", "Cannot read plan missing.csv: no such file"},
       {"folder.csv", "Cannot read plan folder.csv: it is a folder"},
-      {"nul.csv", "nul.csv line 2: "},
+      {"zero-byte.csv", "zero-byte.csv line 2: "},
       {"latin1.csv", "latin1.csv line 2: "},
       {"quote.csv", "quote.csv line 2: "},
       {"wide.csv", "wide.csv line 3: "},
