@@ -98,7 +98,7 @@ FrequencyStore StoreFor(int format_number) {
 std::string PlanEndings() {
   std::vector<std::string> endings;
   for (const FileType& row : kExtensionTable) {
-    if (row.store != nullptr) endings.push_back("." + std::string(row.ending));
+    if (row.store != nullptr) endings.emplace_back(1, '.').append(row.ending);
   }
   std::string text;
   for (std::size_t k = 0; k < endings.size(); ++k) {

@@ -209,6 +209,20 @@ int FinishOutput(Console& console, OutputSink& errors) {
   return 0;
 }
 
+// The reason a file cannot be listed, previewed or given a plan (an unknown
+// ending, a withdrawn type, an unsupported .DAT variant): the type's handler
+// says it, to no one, on a file opened only to be read.
+std::string RefusalOf(const std::string& name, int format_number, FileCalls& file_calls) {
+  NoInput no_input;
+  TextOutput dialogue;
+  Console silent(no_input, dialogue, ConsoleOptions{});
+  float change_count = 0;
+  DataFile file(file_calls, DataFileAccess::kReadOnly);
+  HandlerContext context{silent, name, change_count, file};
+  HandlerFor(format_number)(context);
+  return dialogue.Text();
+}
+
 // --list and --dry-run: the file is opened for reading only and held, so
 // that no run can change it meanwhile; the batch of a preview is the real
 // batch, run by the type's own handler on a file whose writes stay in
@@ -228,9 +242,7 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
 
   const Lister lister = ListerFor(format_number);
   if (lister == nullptr) {
-    // An unknown ending or a withdrawn type: the handler says why.
-    HandlerFor(format_number)(context);
-    ReportToErrors(errors, dialogue.Text());
+    ReportToErrors(errors, RefusalOf(name, format_number, file_calls));
     return 1;
   }
   DataFile view(file_calls, DataFileAccess::kReadOnly);
@@ -242,8 +254,8 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
   const ByteImage before(view.Bytes());
   const std::optional<FileListing> listing = lister(before);
   if (!listing) {
-    HandlerFor(format_number)(context);
-    ReportToErrors(errors, dialogue.Text());
+    view.Abandon();
+    ReportToErrors(errors, RefusalOf(name, format_number, file_calls));
     return 1;
   }
   if (options.list) {
@@ -386,20 +398,6 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
             OutputSink& errors, FileCalls& file_calls) {
   return RunFileWork(options, data_file_name, console, errors, file_calls,
                      HandlerFor(FormatNumber(ExtensionKey(data_file_name))));
-}
-
-// The reason a file of a type that takes plans cannot be read as one (an
-// unsupported .DAT variant): the type's handler says it, to no one, on a
-// file opened only to be read.
-std::string RefusalOf(const std::string& name, int format_number, FileCalls& file_calls) {
-  NoInput no_input;
-  TextOutput dialogue;
-  Console silent(no_input, dialogue, ConsoleOptions{});
-  float change_count = 0;
-  DataFile file(file_calls, DataFileAccess::kReadOnly);
-  HandlerContext context{silent, name, change_count, file};
-  HandlerFor(format_number)(context);
-  return dialogue.Text();
 }
 
 int ApplyPlan(const Options& options, Console& console, OutputSink& errors,

@@ -4,6 +4,10 @@
 // no backup), and the command lines and plans that are not plans at all.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -379,6 +383,21 @@ TEST(PlanCommandLineTest, APlanThatCannotBeReadIsRefusedByName) {
     EXPECT_EQ(ReadFileBytes(dir.Path() + "/radio.910"), image);
   }
 }
+
+#if !defined(_WIN32)
+// A FIFO is refused at once rather than waited on.
+TEST(PlanCommandLineTest, AFifoIsNotReadAsAPlan) {
+  TempDir dir;
+  const Bytes image = DemoBytes("radio.910");
+  const std::string name = dir.Write("radio.910", image);
+  const std::string fifo = dir.Path() + "/plan.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Finished run = RunPiped({"--apply", fifo, name}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "Cannot read plan " + fifo + ": not a regular file\r\n");
+  EXPECT_EQ(ReadFileBytes(name), image);
+}
+#endif
 
 // A spreadsheet in a locale with a decimal comma writes ';' between cells
 // and a comma in the numbers it took for numbers.
