@@ -35,7 +35,7 @@ inline Location BlockLocation(int number) { return {Location::Unit::kBlock, numb
 // What names one record of a system that Spotedit edits by group number:
 // the number its group number byte holds (none when the byte lies past the
 // end of the file), and whether the editor sees the record at all (it sees
-// only records wholly inside the file).
+// only records wholly inside the file, of a system it offers).
 struct GroupedRecord {
   std::optional<int> group_number;
   bool seen_by_editor = false;

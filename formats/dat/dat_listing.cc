@@ -17,7 +17,12 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
   for (int number = 1; number <= kDatSystemCount; ++number) {
     const DatSystemEntry entry = ReadDatSystemEntry(bytes, number);
     const Location system = SystemLocation(number);
-    const RecordState state = DatSystemStateOf(bytes, *variant, entry).listed;
+    const SystemState system_state = DatSystemStateOf(bytes, *variant, entry);
+    const RecordState state = system_state.listed;
+    // The editor reaches a system's records only when it offers the system
+    // (a trunked one it shows, then refuses).
+    const bool reached = system_state.offered == SpoteditSystem::kEditable ||
+                         system_state.offered == SpoteditSystem::kTrunked;
     if (state == RecordState::kOutside || state == RecordState::kEmptySystem) {
       listing.records.push_back({system, state, {}});
       continue;
@@ -32,7 +37,7 @@ std::optional<FileListing> ListDatFile(const ByteImage& bytes) {
       grouped.push_back({bytes.Contains(DatGroupNumberOffset(record.origin))
                              ? std::optional<int>(record.group_number)
                              : std::nullopt,
-                         record.inside});
+                         record.inside && reached});
     });
     const std::vector<Location> locations =
         SystemRecordLocations(number, grouped, kDatFirstGroupNumber, kDatLastGroupNumber);

@@ -14,7 +14,12 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
     const Location system = SystemLocation(slot + 1);
-    const RecordState state = Kpg25dSystemStateOf(bytes, entry).listed;
+    const SystemState system_state = Kpg25dSystemStateOf(bytes, entry);
+    const RecordState state = system_state.listed;
+    // The editor reaches a system's records only when it offers the system
+    // (a trunked one it shows, then refuses).
+    const bool reached = system_state.offered == SpoteditSystem::kEditable ||
+                         system_state.offered == SpoteditSystem::kTrunked;
     if (state != RecordState::kInUse && state != RecordState::kTrunked) {
       listing.records.push_back({system, state, {}});
       continue;
@@ -29,7 +34,7 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
       grouped.push_back({bytes.Contains(record.offset + kKpg25dGroupNumberField)
                              ? std::optional<int>(record.group_number)
                              : std::nullopt,
-                         record.inside});
+                         record.inside && reached});
     });
     const std::vector<Location> locations = SystemRecordLocations(
         slot + 1, grouped, kKpg25dFirstGroupNumber, kKpg25dLastGroupNumber);

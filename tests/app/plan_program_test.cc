@@ -91,6 +91,8 @@ std::vector<PlanFile> PlanFiles() {
   return files;
 }
 
+void PrintTo(const PlanFile& c, std::ostream* out) { *out << c.name; }
+
 class PlanRoundTripTest : public ::testing::TestWithParam<PlanFile> {};
 
 // The listing's own CSV is a plan that changes nothing and saves no backup;
@@ -128,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(DemoAndCorpus, PlanRoundTripTest, ::testing::ValuesIn(P
 
 // --- Edited plans: what the editor would leave --------------------------------
 
+
 Bytes DemoBytes(const std::string& name) {
   for (const DemoFile& demo : AllDemoFiles()) {
     if (demo.name == name) return demo.bytes;
@@ -147,6 +150,85 @@ std::string Edited(std::string csv, const std::string& location, int column,
   const std::size_t cell_end = std::min(row.find(',', at), row.size());
   row.replace(at, cell_end - at, value);
   return csv.replace(start, end - start, row);
+}
+
+// The cells of a CSV line written by the listing (no quoted cells).
+std::vector<std::string> CellsOf(const std::string& line) {
+  std::vector<std::string> cells(1);
+  for (const char c : line) {
+    if (c == ',') {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+// One value set through a plan, and the same value typed in the editor
+// (or, for a .810 file, stored by the store step its plans use), leave the
+// same file: the first record in use that the editor names by its group.
+TEST_P(PlanRoundTripTest, OneEditedValueLeavesWhatTheEditorLeaves) {
+  const PlanFile& c = GetParam();
+  TempDir dir;
+  const std::string name = dir.Write("data" + c.ending, c.image);
+  const Finished listed = RunPiped({"--list", "--csv", name}, "");
+  if (listed.status != 0) return;  // refused: the round trip above covers it
+  const bool dat = listed.output.find("\r\n") != std::string::npos &&
+                   c.ending != ".910" && c.ending != ".810";
+  const int column = dat ? 5 : 2;
+  std::string location;
+  std::string value;
+  for (std::size_t at = listed.output.find("\r\n") + 2; at < listed.output.size();
+       at = listed.output.find("\r\n", at) + 2) {
+    const std::vector<std::string> cells =
+        CellsOf(listed.output.substr(at, listed.output.find("\r\n", at) - at));
+    if (cells.size() > 5 && cells[1].empty() && !cells[static_cast<std::size_t>(column)].empty() &&
+        cells[0].find(" group ") != std::string::npos) {
+      location = cells[0];
+      value = cells[static_cast<std::size_t>(column)].rfind("903.5", 0) == 0 ? "904.5" : "903.5";
+      break;
+    }
+  }
+  if (location.empty()) return;  // no record in use to set
+  const std::string plan = dir.Path() + "/plan.csv";
+  WriteText(plan, Edited(listed.output, location, column, value));
+  const Finished applied = RunPiped({"--no-backup", "--apply", plan, name}, "");
+  ASSERT_EQ(applied.status, 0) << applied.errors;
+  const Bytes planned = ReadFileBytes(name);
+  ASSERT_NE(planned, c.image) << location;
+
+  Bytes expected;
+  if (c.ending == ".810") {
+    const std::optional<FileListing> listing = ListerFor(9)(ByteImage(c.image));
+    ASSERT_TRUE(listing.has_value());
+    ByteImage stored(c.image);
+    for (const ListedRecord& record : listing->records) {
+      if (LocationText(record.location) == location) {
+        StoreFor(9)(stored, record.fields, FieldKind::kFrequency, value == "903.5" ? 903500000
+                                                                                   : 904500000);
+      }
+    }
+    expected = stored.Bytes();
+  } else {
+    // "system S group G"
+    const std::size_t group = location.find(" group ");
+    const std::string system = location.substr(7, group - 7);
+    const std::string typed = dir.Write("typed" + c.ending, c.image);
+    const std::string answers = "E\n" + system + "\n" + location.substr(group + 7) + "\n" +
+                                (dat ? "R\n" + value + "\nQ\n" : value + "\n0\n") + "0\n";
+    const Finished edited = RunPiped({"--no-backup", typed}, answers);
+    ASSERT_EQ(edited.status, 0) << edited.errors;
+    expected = ReadFileBytes(typed);
+  }
+  std::string differ;
+  for (std::size_t k = 0; k < std::min(planned.size(), expected.size()); ++k) {
+    if (planned[k] != expected[k]) {
+      differ += " " + std::to_string(k) + ":" + std::to_string(planned[k]) + "/" +
+                std::to_string(expected[k]);
+    }
+  }
+  EXPECT_EQ(planned, expected) << location << " set to " << value << "; plan/editor at" << differ;
 }
 
 struct EditCase {
