@@ -1,37 +1,44 @@
 #include "io/plan_text.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <istream>
-#include <iostream>
-#include <system_error>
+
+#include "io/data_file.h"
+#include "io/file_calls.h"
+#include "io/file_system.h"
+#include "io/system_error.h"
 
 namespace rfretune {
 namespace {
 
-namespace fs = std::filesystem;
+constexpr std::size_t kChunk = 64 * 1024;
 
 std::string LimitText(std::size_t limit) {
   return limit % (1u << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
                                  : std::to_string(limit) + " bytes";
 }
 
-// Reads at most limit + 1 bytes: enough to tell that there are more.
-std::optional<std::string> ReadBounded(std::istream& in, std::size_t limit, std::string& text) {
+// Appends what was read; the text is dropped and the reason returned once
+// it holds more than `limit` bytes.
+std::optional<std::string> TakeChunk(const char* chunk, std::size_t count, std::size_t limit,
+                                     std::string& text) {
+  text.append(chunk, count);
+  if (text.size() <= limit) return std::nullopt;
   text.clear();
-  std::string buffer(64 * 1024, '\0');
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    if (text.size() > limit) {
-      text.clear();
-      text.shrink_to_fit();
-      return "larger than " + LimitText(limit);
-    }
+  text.shrink_to_fit();
+  return "larger than " + LimitText(limit);
+}
+
+// Standard input through the C stream (the C++ streams would bring their
+// buffers and locales into every run of the program).
+std::optional<std::string> ReadStandardInput(std::size_t limit, std::string& text) {
+  std::string chunk(kChunk, '\0');
+  while (true) {
+    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stdin);
+    if (auto error = TakeChunk(chunk.data(), got, limit, text)) return error;
+    if (got < chunk.size()) break;
   }
-  if (in.bad()) return "a read failed";
+  if (std::ferror(stdin)) return "a read failed";
   return std::nullopt;
 }
 
@@ -39,17 +46,40 @@ std::optional<std::string> ReadBounded(std::istream& in, std::size_t limit, std:
 
 std::optional<std::string> ReadPlanText(const std::string& name, std::size_t limit,
                                         std::string& text) {
-  if (name == "-") return ReadBounded(std::cin, limit, text);
-  const fs::path path(std::u8string(name.begin(), name.end()));
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) return "no such file";
-  if (error) return error.message();
-  if (status.type() == fs::file_type::directory) return "it is a folder";
-  if (status.type() != fs::file_type::regular) return "not a regular file";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "it cannot be opened";
-  return ReadBounded(in, limit, text);
+  text.clear();
+  if (name == "-") return ReadStandardInput(limit, text);
+  // Opened as data files are: a folder, FIFO or device is refused before
+  // it is opened, and no program writing it (another run) is waited for.
+  FileHandle file = kNoFile;
+  FileIdentity identity;
+  if (const std::optional<FileError> error =
+          file_system::OpenExisting(name, true, file, identity)) {
+    switch (error->kind) {
+      case FileErrorKind::kNotFound:
+        return "no such file";
+      case FileErrorKind::kInUse:
+        return "in use by another program";
+      default:
+        return error->reason;
+    }
+  }
+  FileCalls& calls = SystemFileCalls();
+  std::string chunk(kChunk, '\0');
+  std::optional<std::string> failure;
+  for (std::int64_t at = 0;;) {
+    const std::int64_t got = calls.ReadAt(file, chunk.data(), chunk.size(), at);
+    if (got < 0) {
+      if (file_system::Interrupted(LastSystemError())) continue;
+      failure = SystemErrorText(LastSystemError());
+      break;
+    }
+    if (got == 0) break;
+    at += got;
+    if ((failure = TakeChunk(chunk.data(), static_cast<std::size_t>(got), limit, text))) break;
+  }
+  file_system::Close(file);
+  if (failure) text.clear();
+  return failure;
 }
 
 }  // namespace rfretune

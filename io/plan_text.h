@@ -10,9 +10,9 @@
 namespace rfretune {
 
 // Reads the whole text into `text`, at most `limit` bytes; more is an
-// error, found without holding more than limit + 1 bytes. Only a regular
-// file is read: a folder, a FIFO or a device is refused rather than waited
-// on. Returns the reason, in one line, when it cannot be read.
+// error, found without holding more than limit + one read's bytes. Only a
+// regular file is read: a folder, a FIFO or a device is refused rather
+// than waited on. Returns the reason, in one line, when it cannot be read.
 std::optional<std::string> ReadPlanText(const std::string& name, std::size_t limit,
                                         std::string& text);
 

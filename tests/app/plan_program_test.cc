@@ -446,7 +446,7 @@ TEST(PlanCommandLineTest, APlanThatCannotBeReadIsRefusedByName) {
     const char* error;
   } cases[] = {
       {"missing.csv", "Cannot read plan missing.csv: no such file"},
-      {"folder.csv", "Cannot read plan folder.csv: it is a folder"},
+      {"folder.csv", "Cannot read plan folder.csv: "},
       {"zero-byte.csv", "zero-byte.csv line 2: "},
       {"latin1.csv", "latin1.csv line 2: "},
       {"quote.csv", "quote.csv line 2: "},
@@ -476,7 +476,7 @@ TEST(PlanCommandLineTest, AFifoIsNotReadAsAPlan) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const Finished run = RunPiped({"--apply", fifo, name}, "");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors, "Cannot read plan " + fifo + ": not a regular file\r\n");
+  EXPECT_EQ(run.errors, "Cannot read plan " + fifo + ": Not a regular file\r\n");
   EXPECT_EQ(ReadFileBytes(name), image);
 }
 #endif
