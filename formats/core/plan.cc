@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -126,8 +127,9 @@ class PlanJudge {
       : plan_(plan), listing_(listing), before_(before) {
     for (const ListedRecord& record : listing_.records) {
       by_location_[LocationText(record.location)].push_back(&record);
+      units_.insert({record.location.unit, record.location.number});
       for (const ListedField& field : record.fields) {
-        if (!field.coding.derived) settable_kinds_.push_back(field.kind);
+        if (!field.coding.derived) settable_kinds_.insert(field.kind);
       }
     }
   }
@@ -164,17 +166,11 @@ class PlanJudge {
     return true;
   }
 
-  bool KindApplies(FieldKind kind) const {
-    return std::find(settable_kinds_.begin(), settable_kinds_.end(), kind) !=
-           settable_kinds_.end();
-  }
+  bool KindApplies(FieldKind kind) const { return settable_kinds_.count(kind) != 0; }
 
   // Whether the listing has the system or block the location is part of.
   bool HasUnit(const Location& location) const {
-    return std::any_of(listing_.records.begin(), listing_.records.end(),
-                       [&](const ListedRecord& record) {
-                         return record.location.SameUnit(location);
-                       });
+    return units_.count({location.unit, location.number}) != 0;
   }
 
   void JudgeRow(const PlanRow& row) {
@@ -299,7 +295,8 @@ class PlanJudge {
   const FileListing& listing_;
   const ByteImage& before_;
   std::map<std::string, std::vector<const ListedRecord*>> by_location_;
-  std::vector<FieldKind> settable_kinds_;
+  std::set<FieldKind> settable_kinds_;
+  std::set<std::pair<Location::Unit, int>> units_;
   std::optional<std::size_t> location_column_;
   std::map<std::string, std::vector<std::optional<std::int64_t>>> named_;
 };
