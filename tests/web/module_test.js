@@ -1,0 +1,618 @@
+'use strict';
+// The page's module, compiled to WebAssembly and run under node, held byte
+// for byte to the native program and to the same module compiled natively:
+//
+// - for every demo file, every seed corpus entry and seeded mutations of
+//   them (bytes flipped, the file cut short): the listing, the CSV listing,
+//   the preview and the CSV preview against `rfretune --list`, `--list
+//   --csv`, `--dry-run` and `--dry-run --csv` (standard output and a done
+//   call for status 0, standard error and a refused call for status 1), and
+//   the batch against `rfretune --no-backup FILE </dev/null` (the empty
+//   answer to the Spotedit question runs the batch): the file's bytes, and
+//   the preview as the change report;
+// - the table of records against the native module, and its cells against
+//   the CSV listing;
+// - the editors' verdicts and stored bytes for a table of typed values on
+//   every record of the demo files and of a sample of the corpus, against
+//   the native module (rfretune_native_module), one value and two in a row;
+// - edit plans: the seed corpus's plans and edited listings on the demo
+//   files, against `rfretune --apply` and the native module;
+// - the version, the size cap and the text for a file over it.
+//
+//   node tests/web/module_test.js [--module SCRIPT] [--native BUILD]
+//
+// SCRIPT is the module's script from the page's build (default
+// build-web/rfretune_module.js); BUILD a native build holding the
+// program, its demo files and tests/web/rfretune_native_module (default
+// build). Both are taken relative to the project's folder.
+const { test } = require('node:test');
+const assert = require('node:assert');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const fsp = require('node:fs/promises');
+const os = require('node:os');
+const path = require('node:path');
+
+const root = path.resolve(__dirname, '..', '..');
+
+function Option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return path.resolve(root, at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback);
+}
+const moduleScript = Option('--module', 'build-web/rfretune_module.js');
+const nativeBuild = Option('--native', 'build');
+const program = path.join(nativeBuild, 'rfretune');
+const nativeModule = path.join(nativeBuild, 'tests', 'web', 'rfretune_native_module');
+const demoFolder = path.join(nativeBuild, 'demo');
+const corpusFolder = path.join(root, 'fuzz', 'corpus');
+const recordFolder = path.join(root, 'tests', 'outputs', 'corpus');
+
+const RF_DONE = 0;
+const RF_REFUSED = 1;
+const kMutationSeed = 0x19f00d;
+const kMutationsEach = 3;  // two with bytes flipped, one cut short
+const kParallelRuns = Math.max(2, os.availableParallelism ? os.availableParallelism() : 2);
+
+// ---------------------------------------------------------------- the module
+
+// The module's C functions over its heap. Every result is read whole and
+// freed at once; the heap is read anew after each call, since it may grow.
+class WasmModule {
+  constructor(instance) {
+    this.m = instance;
+  }
+
+  static async Load(script) {
+    const factory = require(script);
+    return new WasmModule(await factory());
+  }
+
+  heap() {
+    return this.m.HEAPU8;
+  }
+
+  // Copies bytes (a Buffer, or a string as UTF-8 with its NUL) into the heap.
+  put(value) {
+    const bytes = typeof value === 'string' ? Buffer.from(value + '\0', 'utf8') : value;
+    const at = this.m._malloc(Math.max(1, bytes.length));
+    if (at === 0) throw new Error('the module could not allocate ' + bytes.length + ' bytes');
+    this.heap().set(bytes, at);
+    return at;
+  }
+
+  cString(at) {
+    const heap = this.heap();
+    let end = at;
+    while (heap[end] !== 0) ++end;
+    return Buffer.from(heap.subarray(at, end)).toString('utf8');
+  }
+
+  // Calls rf_NAME with the arguments, strings and Buffers copied in, and
+  // returns its result as the native module's harness writes it.
+  call(name, ...args) {
+    const pointers = [];
+    const values = args.map((arg) => {
+      if (typeof arg === 'number') return arg;
+      const at = this.put(arg);
+      pointers.push(at);
+      return at;
+    });
+    try {
+      const result = this.m['_rf_' + name](...values);
+      if (result === 0) return null;
+      const heap = this.heap();
+      const text = this.m._rf_text(result);
+      const bytes = this.m._rf_bytes(result);
+      const read = {
+        status: this.m._rf_status(result),
+        changed: this.m._rf_changed(result),
+        text: Buffer.from(heap.subarray(text, text + this.m._rf_text_size(result))),
+        bytes: Buffer.from(heap.subarray(bytes, bytes + this.m._rf_bytes_size(result))),
+      };
+      this.m._rf_free(result);
+      return read;
+    } finally {
+      for (const at of pointers) this.m._free(at);
+    }
+  }
+
+  // The calls by the harness's words (see native_module.cc).
+  run(words) {
+    const [call, name, bytes] = words;
+    switch (call) {
+      case 'table':
+      case 'convert':
+        return this.call(call, name, bytes, bytes.length);
+      case 'list':
+      case 'preview':
+        return this.call(call, name, bytes, bytes.length, Number(words[3]));
+      case 'set':
+        return this.call('set', name, bytes, bytes.length, words[3], words[4], words[5]);
+      case 'apply':
+        return this.call('apply', name, bytes, bytes.length, words[3], words[4], words[4].length,
+                         Number(words[5]));
+      case 'too-large':
+        return this.call('too_large', name);
+      case 'version':
+        return Plain(this.cString(this.m._rf_version()));
+      case 'size-cap':
+        return Plain(String(this.m._rf_size_cap() >>> 0));
+      default:
+        throw new Error('no call ' + call);
+    }
+  }
+}
+
+function Plain(text) {
+  return { status: 0, changed: 0, text: Buffer.from(text), bytes: Buffer.alloc(0) };
+}
+
+// -------------------------------------------------------- native processes
+
+function Run(file, args, { cwd, input } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(file, args, { cwd, stdio: ['pipe', 'pipe', 'pipe'] });
+    const out = [];
+    const err = [];
+    child.stdout.on('data', (chunk) => out.push(chunk));
+    child.stderr.on('data', (chunk) => err.push(chunk));
+    child.on('error', reject);
+    child.on('close', (status, signal) =>
+      resolve({ status, signal, stdout: Buffer.concat(out), stderr: Buffer.concat(err) }));
+    child.stdin.on('error', () => {});  // a program that reads nothing closes it early
+    child.stdin.end(input || Buffer.alloc(0));
+  });
+}
+
+// Runs calls through one native module process; its results in order.
+async function NativeCalls(calls) {
+  const request = [];
+  for (const words of calls) {
+    request.push(Buffer.from(words.length + '\n'));
+    for (const word of words) {
+      const bytes = Buffer.isBuffer(word) ? word : Buffer.from(String(word), 'utf8');
+      request.push(Buffer.from(bytes.length + '\n'), bytes);
+    }
+  }
+  const run = await Run(nativeModule, [], { input: Buffer.concat(request) });
+  if (run.status !== 0) {
+    throw new Error('the native module ended with ' + (run.signal || run.status) + ': ' + run.stderr);
+  }
+  const results = [];
+  let at = 0;
+  const out = run.stdout;
+  while (at < out.length) {
+    const end = out.indexOf(10, at);
+    const line = out.subarray(at, end).toString();
+    at = end + 1;
+    if (line === 'null') {
+      results.push(null);
+      continue;
+    }
+    const fields = /^status (-?\d+) changed (\d+) text (\d+) bytes (\d+)$/.exec(line);
+    if (!fields) throw new Error('the native module wrote ' + JSON.stringify(line));
+    const textSize = Number(fields[3]);
+    const bytesSize = Number(fields[4]);
+    results.push({
+      status: Number(fields[1]),
+      changed: Number(fields[2]),
+      text: out.subarray(at, at + textSize),
+      bytes: out.subarray(at + textSize, at + textSize + bytesSize),
+    });
+    at += textSize + bytesSize + 1;
+  }
+  if (results.length !== calls.length) {
+    throw new Error(`the native module answered ${results.length} of ${calls.length} calls`);
+  }
+  return results;
+}
+
+// Runs jobs, at most `width` at a time, each in a scratch folder of its own
+// that is emptied before each job.
+async function InFolders(items, width, job) {
+  const scratch = await fsp.mkdtemp(path.join(os.tmpdir(), 'rfretune-module-test-'));
+  let next = 0;
+  async function Worker(k) {
+    const folder = path.join(scratch, String(k));
+    while (next < items.length) {
+      const item = items[next++];
+      await fsp.rm(folder, { recursive: true, force: true });
+      await fsp.mkdir(folder);
+      await job(item, folder);
+    }
+  }
+  try {
+    await Promise.all(Array.from({ length: width }, (_, k) => Worker(k)));
+  } finally {
+    await fsp.rm(scratch, { recursive: true, force: true });
+  }
+}
+
+// ----------------------------------------------------------------- inputs
+
+// A small fixed generator, so that every run mutates alike.
+function Generator(seed) {
+  let state = seed >>> 0;
+  return (bound) => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return (((t ^ (t >>> 14)) >>> 0) % bound);
+  };
+}
+
+// The fuzz targets' input: an options byte, two bytes of script length
+// (low byte first), the script, then the image.
+function CorpusImage(entry) {
+  if (entry.length < 3) return entry;
+  const scriptSize = Math.min(entry[1] | (entry[2] << 8), entry.length - 3);
+  return entry.subarray(3 + scriptSize);
+}
+
+// The ending the target saved the entry under, as its output record names
+// it ("... an image of 1024 bytes run as data.DAT").
+function CorpusName(target, entry) {
+  const record = path.join(recordFolder, target, entry + '.txt');
+  const first = fs.readFileSync(record, 'utf8').split('\n', 1)[0];
+  const name = / run as (data\.\w{3})$/.exec(first);
+  if (!name) throw new Error('no file name in ' + record);
+  return name[1];
+}
+
+function Inputs() {
+  const originals = [];
+  for (const name of fs.readdirSync(demoFolder).sort()) {
+    originals.push({ id: 'demo/' + name, name, bytes: fs.readFileSync(path.join(demoFolder, name)) });
+  }
+  for (const target of fs.readdirSync(corpusFolder).sort()) {
+    if (target === 'plan') continue;  // plans, taken by the plan checks
+    for (const entry of fs.readdirSync(path.join(corpusFolder, target)).sort()) {
+      originals.push({
+        id: `corpus/${target}/${entry}`,
+        name: CorpusName(target, entry),
+        bytes: CorpusImage(fs.readFileSync(path.join(corpusFolder, target, entry))),
+      });
+    }
+  }
+  const random = Generator(kMutationSeed);
+  const mutations = [];
+  for (const original of originals) {
+    if (original.bytes.length === 0) continue;
+    for (let k = 0; k < kMutationsEach; ++k) {
+      const bytes = Buffer.from(original.bytes);
+      let how;
+      if (k === kMutationsEach - 1) {
+        const size = random(bytes.length);
+        how = `cut to ${size} bytes`;
+        mutations.push({ id: `${original.id} ${how}`, name: original.name, bytes: bytes.subarray(0, size) });
+        continue;
+      }
+      const flips = 1 + random(4);
+      const offsets = [];
+      for (let f = 0; f < flips; ++f) {
+        const offset = random(bytes.length);
+        bytes[offset] ^= 1 + random(255);
+        offsets.push(offset);
+      }
+      how = `bytes ${offsets.join(', ')} flipped`;
+      mutations.push({ id: `${original.id} ${how}`, name: original.name, bytes });
+    }
+  }
+  return { originals, all: originals.concat(mutations) };
+}
+
+// ------------------------------------------------------------- comparing
+
+// A short account of where two outputs part.
+function FirstDifference(expected, actual) {
+  const a = expected.toString('latin1').split('\n');
+  const b = actual.toString('latin1').split('\n');
+  for (let k = 0; k < Math.max(a.length, b.length); ++k) {
+    if (a[k] !== b[k]) {
+      return `line ${k + 1}: expected ${JSON.stringify(a[k])}, got ${JSON.stringify(b[k])}`;
+    }
+  }
+  return 'equal';
+}
+
+function FirstByteDifference(expected, actual) {
+  if (expected.length !== actual.length) return `${expected.length} bytes expected, ${actual.length} got`;
+  for (let k = 0; k < expected.length; ++k) {
+    if (expected[k] !== actual[k]) return `offset ${k}: ${expected[k]} expected, ${actual[k]} got`;
+  }
+  return 'equal';
+}
+
+// Collects mismatches of one group and fails the group with the first few.
+class Tally {
+  constructor(what) {
+    this.what = what;
+    this.compared = 0;
+    this.mismatches = [];
+  }
+
+  // One comparison; `why` is empty when the two agree.
+  check(label, why) {
+    ++this.compared;
+    if (why) this.mismatches.push(`${label}: ${why}`);
+  }
+
+  finish(t) {
+    const line = `${this.what}: ${this.compared} compared, ${this.mismatches.length} differ`;
+    t.diagnostic(line);
+    console.log(line);
+    assert.deepStrictEqual(this.mismatches.slice(0, 12), [], line);
+  }
+}
+
+// A module result against a program run: status 0 is a done call giving
+// standard output; status 1 a refused call giving standard error.
+function AgainstProgram(result, run) {
+  if (result === null) return 'the module returned no result';
+  if (run.signal) return 'the program ended by ' + run.signal;
+  if (run.status === 0) {
+    if (result.status !== RF_DONE) return `the program did it, the module said ${result.status}: ${result.text}`;
+    if (run.stderr.length > 0) return 'the program wrote to standard error: ' + run.stderr;
+    return result.text.equals(run.stdout) ? '' : 'output: ' + FirstDifference(run.stdout, result.text);
+  }
+  if (run.status === 1) {
+    if (result.status !== RF_REFUSED) return `the program refused (${run.stderr}), the module said ${result.status}`;
+    return result.text.equals(run.stderr) ? '' : 'refusal: ' + FirstDifference(run.stderr, result.text);
+  }
+  return `the program ended with status ${run.status}: ${run.stderr}`;
+}
+
+function AgainstNative(wasm, native) {
+  if (wasm === null || native === null) return wasm === native ? '' : 'only one returned no result';
+  if (wasm.status !== native.status) return `status ${wasm.status}, natively ${native.status}`;
+  if (wasm.changed !== native.changed) return `changed ${wasm.changed}, natively ${native.changed}`;
+  if (!wasm.text.equals(native.text)) return 'text: ' + FirstDifference(native.text, wasm.text);
+  if (!wasm.bytes.equals(native.bytes)) return 'bytes: ' + FirstByteDifference(native.bytes, wasm.bytes);
+  return '';
+}
+
+// RFC 4180 as the listing writes it: CR LF rows, quoted cells.
+function ParseCsv(text) {
+  const rows = [];
+  let row = [];
+  let cell = '';
+  let quoted = false;
+  for (let k = 0; k < text.length; ++k) {
+    const c = text[k];
+    if (quoted) {
+      if (c === '"' && text[k + 1] === '"') {
+        cell += '"';
+        ++k;
+      } else if (c === '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c === '"') {
+      quoted = true;
+    } else if (c === ',') {
+      row.push(cell);
+      cell = '';
+    } else if (c === '\r' && text[k + 1] === '\n') {
+      row.push(cell);
+      rows.push(row);
+      row = [];
+      cell = '';
+      ++k;
+    } else {
+      cell += c;
+    }
+  }
+  if (cell !== '' || row.length > 0) rows.push(row.concat([cell]));
+  return rows;
+}
+
+// Writes a CSV row as the listing does.
+function CsvRow(cells) {
+  return cells.map((c) => (/[",\r\n]/.test(c) ? '"' + c.replace(/"/g, '""') + '"' : c)).join(',') + '\r\n';
+}
+
+// ------------------------------------------------------------- the checks
+
+let wasm;
+let inputs;
+
+test('the module loads and the native build is there', async () => {
+  for (const needed of [moduleScript, program, nativeModule, demoFolder]) {
+    assert.ok(fs.existsSync(needed), needed + ' is missing: build the page and the native program first');
+  }
+  wasm = await WasmModule.Load(moduleScript);
+  inputs = Inputs();
+  console.log(`${inputs.originals.length} files and ${inputs.all.length - inputs.originals.length} ` +
+              `mutations of them`);
+});
+
+test('version, size cap and the text for a file over the cap are the program\'s', async (t) => {
+  const tally = new Tally('version, size cap, over the cap');
+  const version = await Run(program, ['--version']);
+  tally.check('version', AgainstProgram(wasm.run(['version']), version.status === 0 ?
+    { ...version, stdout: Buffer.from(version.stdout.toString().replace(/\r\n$/, '')) } : version));
+  tally.check('size cap', wasm.run(['size-cap']).text.toString() === String(16 * 1024 * 1024) ? '' :
+    'the cap is ' + wasm.run(['size-cap']).text);
+  const names = ['radio.910', 'big file.DAT', 'caf\u00e9.900', 'x\u001b[2J.910'];
+  const native = await NativeCalls(names.map((name) => ['too-large', name]));
+  names.forEach((name, k) => tally.check(`too large ${JSON.stringify(name)}`,
+                                         AgainstNative(wasm.run(['too-large', name]), native[k])));
+  tally.finish(t);
+});
+
+test('listings, previews and the batch are the program\'s, byte for byte', async (t) => {
+  const listings = new Tally('listing, CSV listing, preview, CSV preview against the program');
+  const batches = new Tally('batch against the program (bytes, then change report against the preview)');
+  const runs = [
+    { words: ['list', 0], args: ['--list'] },
+    { words: ['list', 1], args: ['--list', '--csv'] },
+    { words: ['preview', 0], args: ['--dry-run'] },
+    { words: ['preview', 1], args: ['--dry-run', '--csv'] },
+  ];
+  await InFolders(inputs.all, kParallelRuns, async (input, folder) => {
+    const file = path.join(folder, input.name);
+    await fsp.writeFile(file, input.bytes);
+    let preview = null;
+    for (const run of runs) {
+      const result = wasm.run([run.words[0], input.name, input.bytes, run.words[1]]);
+      const ran = await Run(program, [...run.args, '--', input.name], { cwd: folder });
+      if (run.args.join(' ') === '--dry-run') preview = ran;
+      listings.check(`${input.id}: ${run.args.join(' ')}`, AgainstProgram(result, ran));
+    }
+    const converted = wasm.run(['convert', input.name, input.bytes]);
+    const ran = await Run(program, ['--no-backup', '--', input.name], { cwd: folder });
+    const after = await fsp.readFile(file);
+    const label = `${input.id}: batch`;
+    if (converted === null) {
+      batches.check(label, 'the module returned no result');
+    } else if (ran.signal || (ran.status !== 0 && ran.status !== 1)) {
+      batches.check(label, `the program ended with ${ran.signal || ran.status}: ${ran.stderr}`);
+    } else if (ran.status === 1) {
+      batches.check(label, converted.status !== RF_REFUSED ? `the program refused (${ran.stderr}), the module did not` :
+        !after.equals(input.bytes) ? 'the program changed a file it refused' :
+        converted.text.equals(preview.stderr) ? '' : 'refusal: ' + FirstDifference(preview.stderr, converted.text));
+    } else {
+      const changed = after.equals(input.bytes) ? 0 : 1;
+      batches.check(label, converted.status !== RF_DONE ? `the module said ${converted.status}: ${converted.text}` :
+        !converted.bytes.equals(after) ? 'bytes: ' + FirstByteDifference(after, converted.bytes) :
+        converted.changed !== changed ? `changed ${converted.changed}, the file ${changed ? 'changed' : 'did not'}` :
+        preview.status !== 0 ? 'the program previewed nothing: ' + preview.stderr :
+        converted.text.equals(preview.stdout) ? '' : 'report: ' + FirstDifference(preview.stdout, converted.text));
+    }
+  });
+  listings.finish(t);
+  batches.finish(t);
+});
+
+test('the table is the native module\'s, and its cells are the CSV listing\'s', async (t) => {
+  const tally = new Tally('table against the native module');
+  const cells = new Tally('table cells against the CSV listing');
+  const native = await NativeCalls(inputs.all.map((input) => ['table', input.name, input.bytes]));
+  inputs.all.forEach((input, k) => {
+    const table = wasm.run(['table', input.name, input.bytes]);
+    tally.check(input.id, AgainstNative(table, native[k]));
+    const listing = wasm.run(['list', input.name, input.bytes, 1]);
+    if (table === null || listing === null || table.status !== RF_DONE || listing.status !== RF_DONE) {
+      cells.check(input.id, table && listing && table.status === listing.status ? '' :
+        'the table and the CSV listing do not agree on refusing the file');
+      return;
+    }
+    const json = JSON.parse(table.text.toString('utf8'));
+    const rows = ParseCsv(listing.text.toString('utf8'));
+    const outside = rows[0].indexOf('outside_band');
+    cells.check(input.id, JSON.stringify(json.columns) !== JSON.stringify(rows[0]) ? 'the columns differ' :
+      json.rows.length !== rows.length - 1 ? `${json.rows.length} rows, the listing has ${rows.length - 1}` :
+      json.rows.map((row, r) => JSON.stringify(row.cells) !== JSON.stringify(rows[r + 1]) ? `row ${r + 1}` :
+        row.outside !== (rows[r + 1][outside] === 'yes') ? `row ${r + 1}'s outside mark` : '')
+        .filter(Boolean).join(', '));
+  });
+  tally.finish(t);
+  cells.finish(t);
+});
+
+// Typed values, as the editor and the page take them: in the band, on and
+// off the 12.5 kHz raster, outside it, a decimal comma, too many decimals,
+// garbage, nothing.
+const kTypedValues = [
+  '915.0125', '902', '928.0000', '927.9875', '903.50', '915.01250', '915.012500', '0915.0125',
+  '915.00625', '915.0063', '915.001', '929.0000', '901.9875', '0', '935.0125', '851.0000',
+  '915,0125', '915.0125x', 'abc', '-915', '9.15e2', ' 915.0125', '915.0125 ', '',
+];
+
+function ValueColumns(columns) {
+  return columns.filter((c) => c.endsWith('_mhz'));
+}
+
+test('the editors\' verdicts and stored bytes are the native module\'s', async (t) => {
+  const tally = new Tally('single edits against the native module');
+  const twice = new Tally('two edits in a row against the native module');
+  // Every demo file, and every fourth corpus entry and mutation.
+  const chosen = inputs.all.filter((input, k) => input.id.startsWith('demo/') || k % 4 === 0);
+  const calls = [];
+  const seconds = [];
+  for (const input of chosen) {
+    const table = wasm.run(['table', input.name, input.bytes]);
+    let locations = ['system 99 group 99', 'block 1 slot 1', ''];
+    let columns = ['frequency_mhz', 'receive_mhz', 'transmit_mhz'];
+    if (table && table.status === RF_DONE) {
+      const json = JSON.parse(table.text.toString('utf8'));
+      locations = locations.concat(json.rows.map((row) => row.cells[0]));
+      columns = ValueColumns(json.columns);
+      for (const row of json.rows) {
+        for (const column of row.editable || []) {
+          // The current value, then one in the band over a stored one.
+          const current = row.cells[json.columns.indexOf(column)];
+          seconds.push({ input, location: row.cells[0], column, values: [current, '903.0000'] });
+          seconds.push({ input, location: row.cells[0], column, values: ['927.9875', '902.0125'] });
+        }
+      }
+    }
+    for (const location of new Set(locations)) {
+      for (const column of columns) {
+        for (const value of kTypedValues) calls.push({ input, words: ['set', input.name, input.bytes, location, column, value] });
+      }
+    }
+  }
+  const native = await NativeCalls(calls.map((c) => c.words));
+  calls.forEach((c, k) => tally.check(`${c.input.id}: ${c.words[3]} ${c.words[4]} ${JSON.stringify(c.words[5])}`,
+                                      AgainstNative(wasm.run(c.words), native[k])));
+  // The second edit goes onto the native first edit's bytes, both ways.
+  const firsts = await NativeCalls(seconds.map((s) => ['set', s.input.name, s.input.bytes, s.location, s.column, s.values[0]]));
+  const secondWords = seconds.map((s, k) => ['set', s.input.name, firsts[k] && firsts[k].status === RF_DONE ?
+    firsts[k].bytes : s.input.bytes, s.location, s.column, s.values[1]]);
+  const natives = await NativeCalls(secondWords);
+  seconds.forEach((s, k) => {
+    const first = wasm.run(['set', s.input.name, s.input.bytes, s.location, s.column, s.values[0]]);
+    twice.check(`${s.input.id}: ${s.location} ${s.column} ${s.values.join(' then ')}`,
+                AgainstNative(first, firsts[k]) || AgainstNative(wasm.run(secondWords[k]), natives[k]));
+  });
+  tally.finish(t);
+  twice.finish(t);
+});
+
+test('plans give the program\'s preview, report, refusals and bytes', async (t) => {
+  const programTally = new Tally('plans against the program');
+  const nativeTally = new Tally('plans against the native module');
+  const planFolder = path.join(corpusFolder, 'plan');
+  const plans = fs.readdirSync(planFolder).sort().map((name) => ({ name, text: fs.readFileSync(path.join(planFolder, name)) }));
+  const files = inputs.originals.filter((input) => input.id.startsWith('demo/') && /\.(910|810|dat)$/i.test(input.name));
+  const cases = [];
+  for (const file of files) {
+    for (const plan of plans) cases.push({ file, plan });
+    // The file's own listing, unedited, then with one value set in the band
+    // and one refused.
+    const listing = wasm.run(['list', file.name, file.bytes, 1]);
+    const json = JSON.parse(wasm.run(['table', file.name, file.bytes]).text.toString('utf8'));
+    const rows = ParseCsv(listing.text.toString('utf8'));
+    const editable = json.rows.findIndex((row) => (row.editable || []).length > 0);
+    cases.push({ file, plan: { name: 'unedited.csv', text: listing.text } });
+    if (editable < 0) continue;
+    const column = rows[0].indexOf(json.rows[editable].editable[0]);
+    for (const [planName, value] of [['edited.csv', '915.0125'], ['refused.csv', '929.0000']]) {
+      const edited = rows.map((row) => row.slice());
+      edited[editable + 1][column] = value;
+      cases.push({ file, plan: { name: planName, text: Buffer.from(edited.map(CsvRow).join('')) } });
+    }
+  }
+  const runs = cases.flatMap((c) => [0, 1].map((dry) => ({ ...c, dry })));
+  const native = await NativeCalls(runs.map((r) => ['apply', r.file.name, r.file.bytes, r.plan.name, r.plan.text, r.dry]));
+  const results = runs.map((r) => wasm.run(['apply', r.file.name, r.file.bytes, r.plan.name, r.plan.text, r.dry]));
+  runs.forEach((r, k) => nativeTally.check(`${r.file.id} ${r.plan.name}${r.dry ? ' dry run' : ''}`,
+                                           AgainstNative(results[k], native[k])));
+  await InFolders(runs.map((r, k) => ({ ...r, result: results[k] })), kParallelRuns, async (r, folder) => {
+    const file = path.join(folder, r.file.name);
+    await fsp.writeFile(file, r.file.bytes);
+    await fsp.writeFile(path.join(folder, r.plan.name), r.plan.text);
+    const args = ['--no-backup', '--apply', r.plan.name, ...(r.dry ? ['--dry-run'] : []), '--', r.file.name];
+    const ran = await Run(program, args, { cwd: folder });
+    const after = await fsp.readFile(file);
+    const label = `${r.file.id} ${r.plan.name}${r.dry ? ' dry run' : ''}`;
+    const why = AgainstProgram(r.result, ran);
+    programTally.check(label, why || (r.dry || ran.status !== 0 ? '' :
+      r.result.bytes.equals(after) ? '' : 'bytes: ' + FirstByteDifference(after, r.result.bytes)));
+  });
+  programTally.finish(t);
+  nativeTally.finish(t);
+});
