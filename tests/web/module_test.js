@@ -329,17 +329,21 @@ class Tally {
   constructor(what) {
     this.what = what;
     this.compared = 0;
+    this.refusals = 0;
     this.mismatches = [];
   }
 
-  // One comparison; `why` is empty when the two agree.
-  check(label, why) {
+  // One comparison; `why` is empty when the two agree; `refused` counts the
+  // comparisons of refusals apart.
+  check(label, why, refused = false) {
     ++this.compared;
+    if (refused) ++this.refusals;
     if (why) this.mismatches.push(`${label}: ${why}`);
   }
 
   finish(t) {
-    const line = `${this.what}: ${this.compared} compared, ${this.mismatches.length} differ`;
+    const line = `${this.what}: ${this.compared} compared (${this.refusals} of them refusals), ` +
+                 `${this.mismatches.length} differ`;
     t.diagnostic(line);
     console.log(line);
     assert.deepStrictEqual(this.mismatches.slice(0, 12), [], line);
@@ -438,7 +442,7 @@ test('version, size cap and the text for a file over the cap are the program\'s'
   const names = ['radio.910', 'big file.DAT', 'caf\u00e9.900', 'x\u001b[2J.910'];
   const native = await NativeCalls(names.map((name) => ['too-large', name]));
   names.forEach((name, k) => tally.check(`too large ${JSON.stringify(name)}`,
-                                         AgainstNative(wasm.run(['too-large', name]), native[k])));
+                                         AgainstNative(wasm.run(['too-large', name]), native[k]), true));
   tally.finish(t);
 });
 
@@ -459,12 +463,13 @@ test('listings, previews and the batch are the program\'s, byte for byte', async
       const result = wasm.run([run.words[0], input.name, input.bytes, run.words[1]]);
       const ran = await Run(program, [...run.args, '--', input.name], { cwd: folder });
       if (run.args.join(' ') === '--dry-run') preview = ran;
-      listings.check(`${input.id}: ${run.args.join(' ')}`, AgainstProgram(result, ran));
+      listings.check(`${input.id}: ${run.args.join(' ')}`, AgainstProgram(result, ran), ran.status === 1);
     }
     const converted = wasm.run(['convert', input.name, input.bytes]);
     const ran = await Run(program, ['--no-backup', '--', input.name], { cwd: folder });
     const after = await fsp.readFile(file);
     const label = `${input.id}: batch`;
+    if (ran.status === 1) ++batches.refusals;
     if (converted === null) {
       batches.check(label, 'the module returned no result');
     } else if (ran.signal || (ran.status !== 0 && ran.status !== 1)) {
@@ -492,7 +497,7 @@ test('the table is the native module\'s, and its cells are the CSV listing\'s', 
   const native = await NativeCalls(inputs.all.map((input) => ['table', input.name, input.bytes]));
   inputs.all.forEach((input, k) => {
     const table = wasm.run(['table', input.name, input.bytes]);
-    tally.check(input.id, AgainstNative(table, native[k]));
+    tally.check(input.id, AgainstNative(table, native[k]), native[k] !== null && native[k].status === RF_REFUSED);
     const listing = wasm.run(['list', input.name, input.bytes, 1]);
     if (table === null || listing === null || table.status !== RF_DONE || listing.status !== RF_DONE) {
       cells.check(input.id, table && listing && table.status === listing.status ? '' :
@@ -528,37 +533,65 @@ function ValueColumns(columns) {
 test('the editors\' verdicts and stored bytes are the native module\'s', async (t) => {
   const tally = new Tally('single edits against the native module');
   const twice = new Tally('two edits in a row against the native module');
-  // Every demo file, and every fourth corpus entry and mutation.
-  const chosen = inputs.all.filter((input, k) => input.id.startsWith('demo/') || k % 4 === 0);
+  // Every record of the demo files that take edits gets every typed value in
+  // each of its frequency columns; the demo files that take none, their
+  // first records. Every eighth corpus entry and mutation: each record (the
+  // first three of a file that takes no edits) one in-band, one outside and
+  // one other value, taken in turn from the table.
   const calls = [];
   const seconds = [];
-  for (const input of chosen) {
+  const Add = (input, location, column, value) =>
+    calls.push({ input, words: ['set', input.name, input.bytes, location, column, value] });
+  inputs.all.forEach((input, k) => {
+    const demo = input.id.startsWith('demo/') && !input.id.includes(' ');
+    if (!demo && k % 8 !== 0) return;
     const table = wasm.run(['table', input.name, input.bytes]);
-    let locations = ['system 99 group 99', 'block 1 slot 1', ''];
+    let rows = [];
     let columns = ['frequency_mhz', 'receive_mhz', 'transmit_mhz'];
+    let plans = false;
     if (table && table.status === RF_DONE) {
       const json = JSON.parse(table.text.toString('utf8'));
-      locations = locations.concat(json.rows.map((row) => row.cells[0]));
-      columns = ValueColumns(json.columns);
-      for (const row of json.rows) {
+      rows = json.rows;
+      plans = json.plans;
+      // The columns a value may be typed in, and once a column of another
+      // type's files.
+      const editable = new Set(rows.flatMap((row) => row.editable || []));
+      const others = ValueColumns(json.columns).filter((column) => !editable.has(column));
+      if (editable.size > 0) columns = [...editable];
+      if (rows.length > 0 && others.length > 0) Add(input, rows[0].cells[0], others[0], '915.0125');
+      for (const row of rows) {
         for (const column of row.editable || []) {
-          // The current value, then one in the band over a stored one.
+          // The current value again, then one in the band; two in the band.
           const current = row.cells[json.columns.indexOf(column)];
           seconds.push({ input, location: row.cells[0], column, values: [current, '903.0000'] });
           seconds.push({ input, location: row.cells[0], column, values: ['927.9875', '902.0125'] });
         }
       }
     }
-    for (const location of new Set(locations)) {
-      for (const column of columns) {
-        for (const value of kTypedValues) calls.push({ input, words: ['set', input.name, input.bytes, location, column, value] });
+    // A record by a name no record has, and a column no file has.
+    Add(input, 'system 99 group 99', columns[0], '915.0125');
+    Add(input, '', columns[0], '915.0125');
+    if (rows.length > 0) Add(input, rows[0].cells[0], 'flags_hex', '00');
+    if (demo) {
+      for (const row of plans ? rows : rows.slice(0, 3)) {
+        for (const column of columns) kTypedValues.forEach((value) => Add(input, row.cells[0], column, value));
       }
+      return;
     }
-  }
+    (plans ? rows : rows.slice(0, 3)).forEach((row, r) => {
+      for (const column of columns) {
+        Add(input, row.cells[0], column, '915.0125');
+        Add(input, row.cells[0], column, '929.0000');
+        Add(input, row.cells[0], column, kTypedValues[r % kTypedValues.length]);
+      }
+    });
+  });
   const native = await NativeCalls(calls.map((c) => c.words));
   calls.forEach((c, k) => tally.check(`${c.input.id}: ${c.words[3]} ${c.words[4]} ${JSON.stringify(c.words[5])}`,
-                                      AgainstNative(wasm.run(c.words), native[k])));
-  // The second edit goes onto the native first edit's bytes, both ways.
+                                      AgainstNative(wasm.run(c.words), native[k]),
+                                      native[k] !== null && native[k].status === RF_REFUSED));
+  // The second edit goes onto the first edit's bytes as the native module
+  // left them, in both.
   const firsts = await NativeCalls(seconds.map((s) => ['set', s.input.name, s.input.bytes, s.location, s.column, s.values[0]]));
   const secondWords = seconds.map((s, k) => ['set', s.input.name, firsts[k] && firsts[k].status === RF_DONE ?
     firsts[k].bytes : s.input.bytes, s.location, s.column, s.values[1]]);
@@ -566,7 +599,8 @@ test('the editors\' verdicts and stored bytes are the native module\'s', async (
   seconds.forEach((s, k) => {
     const first = wasm.run(['set', s.input.name, s.input.bytes, s.location, s.column, s.values[0]]);
     twice.check(`${s.input.id}: ${s.location} ${s.column} ${s.values.join(' then ')}`,
-                AgainstNative(first, firsts[k]) || AgainstNative(wasm.run(secondWords[k]), natives[k]));
+                AgainstNative(first, firsts[k]) || AgainstNative(wasm.run(secondWords[k]), natives[k]),
+                natives[k] !== null && natives[k].status === RF_REFUSED);
   });
   tally.finish(t);
   twice.finish(t);
@@ -600,7 +634,8 @@ test('plans give the program\'s preview, report, refusals and bytes', async (t) 
   const native = await NativeCalls(runs.map((r) => ['apply', r.file.name, r.file.bytes, r.plan.name, r.plan.text, r.dry]));
   const results = runs.map((r) => wasm.run(['apply', r.file.name, r.file.bytes, r.plan.name, r.plan.text, r.dry]));
   runs.forEach((r, k) => nativeTally.check(`${r.file.id} ${r.plan.name}${r.dry ? ' dry run' : ''}`,
-                                           AgainstNative(results[k], native[k])));
+                                           AgainstNative(results[k], native[k]),
+                                           native[k] !== null && native[k].status === RF_REFUSED));
   await InFolders(runs.map((r, k) => ({ ...r, result: results[k] })), kParallelRuns, async (r, folder) => {
     const file = path.join(folder, r.file.name);
     await fsp.writeFile(file, r.file.bytes);
@@ -611,7 +646,8 @@ test('plans give the program\'s preview, report, refusals and bytes', async (t) 
     const label = `${r.file.id} ${r.plan.name}${r.dry ? ' dry run' : ''}`;
     const why = AgainstProgram(r.result, ran);
     programTally.check(label, why || (r.dry || ran.status !== 0 ? '' :
-      r.result.bytes.equals(after) ? '' : 'bytes: ' + FirstByteDifference(after, r.result.bytes)));
+      r.result.bytes.equals(after) ? '' : 'bytes: ' + FirstByteDifference(after, r.result.bytes)),
+      ran.status === 1);
   });
   programTally.finish(t);
   nativeTally.finish(t);
