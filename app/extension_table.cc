@@ -74,25 +74,20 @@ int FormatNumber(std::string_view extension_key) {
   return kNotFoundFormatNumber;
 }
 
+const FileType* FileTypeFor(int format_number) {
+  for (const FileType& row : kExtensionTable) {
+    if (row.number == format_number) return &row;
+  }
+  return nullptr;
+}
+
+const FileType* FileTypeOfName(std::string_view data_file_name) {
+  return FileTypeFor(FormatNumber(ExtensionKey(data_file_name)));
+}
+
 Handler HandlerFor(int format_number) {
-  for (const FileType& row : kExtensionTable) {
-    if (row.number == format_number) return row.handler;
-  }
-  return NotFoundHandler;
-}
-
-Lister ListerFor(int format_number) {
-  for (const FileType& row : kExtensionTable) {
-    if (row.number == format_number) return row.lister;
-  }
-  return nullptr;
-}
-
-FrequencyStore StoreFor(int format_number) {
-  for (const FileType& row : kExtensionTable) {
-    if (row.number == format_number) return row.store;
-  }
-  return nullptr;
+  const FileType* type = FileTypeFor(format_number);
+  return type != nullptr ? type->handler : NotFoundHandler;
 }
 
 std::string PlanEndings() {
@@ -108,12 +103,14 @@ std::string PlanEndings() {
   return text;
 }
 
-HandlerResult NotFoundHandler(HandlerContext& context) {
-  std::string name = context.data_file_name;
+std::string NotFoundText(std::string_view data_file_name) {
+  std::string name(data_file_name);
   for (char& c : name) c = UpperAscii(c);
-  context.console.PrintText("File ");
-  context.console.PrintText(PrintableText(name));
-  context.console.PrintLine(" not found");
+  return "File " + PrintableText(name) + " not found";
+}
+
+HandlerResult NotFoundHandler(HandlerContext& context) {
+  context.console.PrintLine(NotFoundText(context.data_file_name));
   return HandlerResult::NotDone();
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/core/file_type.h"
 #include "formats/core/handler.h"
-#include "formats/core/listing.h"
 
 namespace rfretune {
 
@@ -23,21 +23,23 @@ std::string ExtensionKey(std::string_view data_file_name);
 // 1 to 9: the row of the key, or kNotFoundFormatNumber.
 int FormatNumber(std::string_view extension_key);
 
+// The row of a format number; none for 6 and anything else.
+const FileType* FileTypeFor(int format_number);
+
+// The row a name's ending selects; none for an unknown ending.
+const FileType* FileTypeOfName(std::string_view data_file_name);
+
 // The handler of a format number; NotFoundHandler for 6 and anything else.
 Handler HandlerFor(int format_number);
 
-// The function that lists a file of the format number's type; none for
-// the withdrawn types and unknown endings.
-Lister ListerFor(int format_number);
-
-// How a plan sets a frequency in a file of the format number's type; none
-// for the types that take no plan.
-FrequencyStore StoreFor(int format_number);
-
-// The endings that take a plan: ".910, .810 and .DAT".
+// The endings that take a plan, in the table's order: ".910, .DAT and .810".
 std::string PlanEndings();
 
-// Prints "File NAME not found" with the name upper-cased; touches no file.
+// "File NAME not found", the name upper-cased: what a name whose ending is
+// in no row gets.
+std::string NotFoundText(std::string_view data_file_name);
+
+// Prints NotFoundText; touches no file.
 HandlerResult NotFoundHandler(HandlerContext& context);
 
 // The endings the table serves, for the usage text.

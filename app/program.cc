@@ -14,7 +14,6 @@
 namespace rfretune {
 namespace {
 
-constexpr char kOutOfMemory[] = "Out of memory";
 volatile std::sig_atomic_t out_of_memory = 0;
 
 void OnAllocationFailure() {

@@ -8,6 +8,9 @@
 
 namespace rfretune {
 
+// What a run says when memory runs out.
+inline constexpr char kOutOfMemory[] = "Out of memory";
+
 // Prepares the standard streams (PrepareStandardStreams) before anything
 // else is done. When a step fails, says which on whatever standard stream
 // can be written and returns false: the program then ends with status 1.

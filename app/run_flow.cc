@@ -1,8 +1,8 @@
 #include "app/run_flow.h"
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,16 +10,16 @@
 #include <variant>
 
 #include "app/extension_table.h"
+#include "app/image_run.h"
 #include "app/matching_runs.h"
 #include "app/options.h"
 #include "formats/core/handler.h"
 #include "formats/core/listing.h"
-#include "formats/core/plan.h"
 #include "formats/core/plan_reader.h"
-#include "io/plan_text.h"
 #include "io/command_line.h"
 #include "io/name_pattern.h"
 #include "io/number_text.h"
+#include "io/plan_text.h"
 #include "io/system_error.h"
 
 namespace rfretune {
@@ -139,8 +139,8 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
                   ? "restore the file from its backup (" + shown + ".bak or " + shown + ".N.bak)"
                   : "the original is saved in " + PrintableText(error.reason));
     case FileErrorKind::kJournalUnreadable:
-      return "Cannot read the journal " + journal + " of an interrupted change to " + shown +
-             ": " + error.reason + "; file " + shown + " was not changed";
+      return "Cannot read the journal " + journal + " of an interrupted change to " + shown + ": " +
+             error.reason + "; file " + shown + " was not changed";
     case FileErrorKind::kJournalNotCreated:
       return "Cannot create the journal " + journal + ": " + error.reason + "; " + shown +
              " was not changed" + original;
@@ -209,75 +209,42 @@ int FinishOutput(Console& console, OutputSink& errors) {
   return 0;
 }
 
-// The reason a file cannot be listed, previewed or given a plan (an unknown
-// ending, a withdrawn type, an unsupported .DAT variant): the type's handler
-// says it, to no one, on a file opened only to be read.
-std::string RefusalOf(const std::string& name, int format_number, FileCalls& file_calls) {
-  NoInput no_input;
-  TextOutput dialogue;
-  Console silent(no_input, dialogue, ConsoleOptions{});
-  float change_count = 0;
-  DataFile file(file_calls, DataFileAccess::kReadOnly);
-  HandlerContext context{silent, name, change_count, file};
-  HandlerFor(format_number)(context);
-  return dialogue.Text();
-}
-
-// --list and --dry-run: the file is opened for reading only and held, so
-// that no run can change it meanwhile; the batch of a preview is the real
-// batch, run by the type's own handler on a file whose writes stay in
-// memory, with the empty answer to every question. The whole text is made
-// before the file is let go, and printed after: a reader that is slow to
-// take the output (a pager) must not keep other runs from the file.
-int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
-                  FileCalls& file_calls) {
-  const std::string& name = options.data_file_name;
-  const int format_number = FormatNumber(ExtensionKey(name));
-  NoInput no_input;
-  TextOutput dialogue;
-  Console silent(no_input, dialogue, ConsoleOptions{});
-  float change_count = 0;
-  DataFile preview(file_calls, DataFileAccess::kReadOnly);
-  HandlerContext context{silent, name, change_count, preview};
-
-  const Lister lister = ListerFor(format_number);
-  if (lister == nullptr) {
-    ReportToErrors(errors, RefusalOf(name, format_number, file_calls));
-    return 1;
-  }
+// Opens the file for reading only and holds it, so that no run can change
+// it meanwhile, while `work` makes the whole text from its bytes; lets it go,
+// then prints the text: a reader that is slow to take the output (a pager)
+// must not keep other runs from the file.
+int PrintFromFile(const std::string& name, Console& console, OutputSink& errors,
+                  FileCalls& file_calls, const std::function<ImageRun(const ByteImage&)>& work) {
   DataFile view(file_calls, DataFileAccess::kReadOnly);
   view.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
   if (auto error = view.Open(name)) {
     ReportToErrors(errors, FileErrorMessage(*error, name, false, ""));
     return 1;
   }
-  const ByteImage before(view.Bytes());
-  const std::optional<FileListing> listing = lister(before);
-  if (!listing) {
-    view.Abandon();
-    ReportToErrors(errors, RefusalOf(name, format_number, file_calls));
-    return 1;
-  }
-  if (options.list) {
-    const std::string text = ListingText(*listing, before, options.csv);
-    view.Abandon();
-    console.PrintText(text);
-    return FinishOutput(console, errors);
-  }
-  const HandlerResult result = HandlerFor(format_number)(context);
-  if (result.file_error) {
-    ReportToErrors(errors, FileErrorMessage(*result.file_error, name, false, ""));
-    return 1;
-  }
-  if (!result.completed) {
-    ReportToErrors(errors, dialogue.Text());
-    return 1;
-  }
-  preview.Close();
-  const std::string text = PreviewText(*listing, before, preview.Changes(), options.csv);
+  const ImageRun run = work(ByteImage(view.Bytes()));
   view.Abandon();
-  console.PrintText(text);
+  if (!run.done) {
+    ReportToErrors(errors, run.text);
+    return 1;
+  }
+  console.PrintText(run.text);
   return FinishOutput(console, errors);
+}
+
+// --list and --dry-run. A preview's batch is the type's own batch, made in
+// the bytes that were read.
+int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
+                  FileCalls& file_calls) {
+  const std::string& name = options.data_file_name;
+  const FileType* type = FileTypeOfName(name);
+  if (type == nullptr || type->lister == nullptr) {
+    ReportToErrors(errors, RefusalText(name));
+    return 1;
+  }
+  return PrintFromFile(name, console, errors, file_calls, [&](const ByteImage& bytes) {
+    return options.list ? ListImage(name, bytes, options.csv)
+                        : PreviewImage(name, bytes, options.csv);
+  });
 }
 
 // One data file's run, from the choice of its handler to the last message.
@@ -285,8 +252,7 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
             OutputSink& errors, FileCalls& file_calls);
 
 // --apply: the plan, then the file.
-int ApplyPlan(const Options& options, Console& console, OutputSink& errors,
-              FileCalls& file_calls);
+int ApplyPlan(const Options& options, Console& console, OutputSink& errors, FileCalls& file_calls);
 
 }  // namespace
 
@@ -400,12 +366,10 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
                      HandlerFor(FormatNumber(ExtensionKey(data_file_name))));
 }
 
-int ApplyPlan(const Options& options, Console& console, OutputSink& errors,
-              FileCalls& file_calls) {
+int ApplyPlan(const Options& options, Console& console, OutputSink& errors, FileCalls& file_calls) {
   const std::string& name = options.data_file_name;
-  const int format_number = FormatNumber(ExtensionKey(name));
-  const FrequencyStore store = StoreFor(format_number);
-  if (store == nullptr) {
+  const FileType* type = FileTypeOfName(name);
+  if (type == nullptr || type->store == nullptr) {
     WriteErrorLine(errors, "rfretune: --apply takes " + PlanEndings() +
                                " files, whose frequencies are stored as frequencies (see "
                                "rfretune --help)");
@@ -419,15 +383,17 @@ int ApplyPlan(const Options& options, Console& console, OutputSink& errors,
     WriteErrorLine(errors, "Cannot read plan " + plan_shown + ": " + *error);
     return 1;
   }
-  const std::variant<PlanTable, PlanError> read = ReadPlanTable(plan_text);
-  if (const auto* error = std::get_if<PlanError>(&read)) {
-    WriteErrorLine(errors, plan_shown +
-                               (error->line > 0 ? " line " + std::to_string(error->line) : "") +
-                               ": " + error->text);
+  const std::variant<PlanTable, std::string> read = ReadPlan(plan_shown, plan_text);
+  if (const auto* error = std::get_if<std::string>(&read)) {
+    WriteErrorLine(errors, *error);
     return 1;
   }
   const PlanTable& plan = std::get<PlanTable>(read);
-  const Lister lister = ListerFor(format_number);
+  if (options.dry_run) {
+    return PrintFromFile(name, console, errors, file_calls, [&](const ByteImage& bytes) {
+      return ApplyPlanToImage(name, bytes, plan, plan_shown, true, options.csv);
+    });
+  }
 
   // Judged whole on the file as it is, under the lock the run holds; every
   // change is written at once, as the batch writes its changes, or none.
@@ -436,47 +402,19 @@ int ApplyPlan(const Options& options, Console& console, OutputSink& errors,
   const auto work = [&](HandlerContext& context) -> HandlerResult {
     DataFile& file = context.data_file;
     if (auto error = file.Open(name)) return HandlerResult::Failed(*error);
-    const ByteImage before(file.Bytes());
-    const std::optional<FileListing> listing = lister(before);
-    if (!listing) {
+    const ImageRun run =
+        ApplyPlanToImage(name, ByteImage(file.Bytes()), plan, plan_shown, false, false);
+    if (!run.done) {
       file.Abandon();
-      ReportToErrors(errors, RefusalOf(name, format_number, file_calls));
+      ReportToErrors(errors, run.text);
       return HandlerResult::NotDone();
     }
-    const PlanOutcome outcome = JudgePlan(plan, *listing, before, store);
-    if (!outcome.problems.empty()) {
-      file.Abandon();
-      for (const PlanProblem& problem : outcome.problems) {
-        WriteErrorLine(errors, PrintableText(PlanProblemLine(plan_shown, problem)));
-      }
-      return HandlerResult::NotDone();
-    }
-    if (options.dry_run) {
-      report = PreviewText(*listing, before, outcome.changes, options.csv);
-      file.Abandon();
-      return HandlerResult::Completed();
-    }
-    for (const auto& [offset, values] : outcome.changes) file.WriteByte(offset, values.second);
-    const PreviewReport changed = PreviewChanges(*listing, before, outcome.changes, false);
-    report = changed.lines + std::to_string(changed.frequencies) +
-             (changed.frequencies == 1 ? " frequency set." : " frequencies set.");
-    report += "\r\n";
+    for (const auto& [offset, values] : run.changes) file.WriteByte(offset, values.second);
+    report = run.text;
     return HandlerResult::Completed();
   };
-
-  if (options.dry_run) {
-    float change_count = 0;
-    DataFile view(file_calls, DataFileAccess::kReadOnly);
-    view.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
-    HandlerContext context{console, name, change_count, view};
-    const HandlerResult result = work(context);
-    if (result.file_error) {
-      ReportToErrors(errors, FileErrorMessage(*result.file_error, name, false, ""));
-      return 1;
-    }
-    if (!result.completed) return 1;
-  } else if (const int status = RunFileWork(options, name, console, errors, file_calls, work);
-             status != 0) {
+  if (const int status = RunFileWork(options, name, console, errors, file_calls, work);
+      status != 0) {
     return status;
   }
   console.PrintText(report);

@@ -3,12 +3,19 @@
 #ifndef RFRETUNE_FORMATS_CORE_FILE_TYPE_H_
 #define RFRETUNE_FORMATS_CORE_FILE_TYPE_H_
 
+#include <span>
 #include <string_view>
 
+#include "formats/core/byte_source.h"
 #include "formats/core/handler.h"
 #include "formats/core/listing.h"
 
 namespace rfretune {
+
+// The batch made in an image of a file's bytes: the walk and the rules the
+// type's handler runs on the file itself. False, and nothing changed, for a
+// file the handler would refuse as not supported.
+using ImageBatch = bool (*)(ByteImage& image);
 
 struct FileType {
   // The last three characters of a name, upper case: "910", "DAT".
@@ -24,6 +31,12 @@ struct FileType {
   // How a plan sets its values; none for a type that takes no plan (its
   // frequencies are not stored as frequencies).
   FrequencyStore store = nullptr;
+  // The batch over a file's bytes, for a preview and the page; none for a
+  // withdrawn type.
+  ImageBatch batch = nullptr;
+  // The lines the type's handler prints when it does not take a file: the
+  // notice of a withdrawn type, or what a file it does not support gets.
+  std::span<const std::string_view> refusal = {};
 };
 
 }  // namespace rfretune

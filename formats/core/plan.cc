@@ -33,13 +33,6 @@ constexpr ValueColumn kValueColumns[] = {
     {"transmit_mhz", FieldKind::kTransmit},
 };
 
-std::optional<FieldKind> ValueKindOf(std::string_view column) {
-  for (const ValueColumn& value : kValueColumns) {
-    if (value.name == column) return value.kind;
-  }
-  return std::nullopt;
-}
-
 // How a read-only column is compared with what the file holds: a
 // spreadsheet rewrites what it takes for a number ("06" becomes "6"), so
 // hexadecimal bytes and codes are compared as the values they spell.
@@ -83,9 +76,8 @@ std::optional<std::vector<int>> HexBytesOf(std::string_view text) {
 }
 
 std::optional<std::string> WholeNumberOf(std::string_view text) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
@@ -176,8 +168,7 @@ class PlanJudge {
   void JudgeRow(const PlanRow& row) {
     const std::string& location_cell = row.cells[*location_column_];
     const std::optional<Location> location = ParseLocation(location_cell);
-    const auto found =
-        location ? by_location_.find(LocationText(*location)) : by_location_.end();
+    const auto found = location ? by_location_.find(LocationText(*location)) : by_location_.end();
     if (found == by_location_.end()) {
       // A group number the system does not hold is the editor's own refusal.
       const bool group_of_a_system = location && location->part == Location::Part::kGroup &&
@@ -202,8 +193,9 @@ class PlanJudge {
       const std::string_view cell = Trimmed(row.cells[k]);
       const auto listed = std::find(kListingColumns.begin(), kListingColumns.end(), column);
       if (listed == kListingColumns.end()) continue;  // refused with the header
-      const std::string& held_cell = held[static_cast<std::size_t>(listed - kListingColumns.begin())];
-      const std::optional<FieldKind> kind = ValueKindOf(column);
+      const std::string& held_cell =
+          held[static_cast<std::size_t>(listed - kListingColumns.begin())];
+      const std::optional<FieldKind> kind = PlanValueKind(column);
       if (!kind) {
         if (!SameValue(ComparisonOf(column), cell, held_cell)) {
           Refuse(row.line, {location_cell, column + " " + std::string(cell)},
@@ -240,7 +232,7 @@ class PlanJudge {
       values.push_back(value);
       // What the file already holds is no change, whatever it is.
       if (inside && reading.hertz == value) continue;
-      if (const std::optional<PlanRefusal> refusal = JudgeSetting(record, cell)) {
+      if (const std::optional<PlanRefusal> refusal = JudgeTypedFrequency(record, cell)) {
         Refuse(row.line, {location_cell, std::string(cell)}, *refusal);
         refused = true;
         continue;
@@ -256,25 +248,6 @@ class PlanJudge {
     }
   }
 
-  // What the editor would say to the value typed for the record; nothing
-  // when it would store it.
-  std::optional<PlanRefusal> JudgeSetting(const ListedRecord& record, std::string_view cell) const {
-    if (record.state == RecordState::kTrunked) return PlanRefusal::kTrunked;
-    if (record.state == RecordState::kPartlyOutside) return PlanRefusal::kPartlyOutside;
-    std::string typed(cell);
-    std::replace(typed.begin(), typed.end(), ',', '.');
-    switch (JudgeFrequencyReply(typed).verdict) {
-      case FrequencyVerdict::kBack:
-      case FrequencyVerdict::kOutOfRange:
-        return PlanRefusal::kOutOfRange;
-      case FrequencyVerdict::kOffRaster:
-        return PlanRefusal::kOffRaster;
-      case FrequencyVerdict::kAccepted:
-        break;
-    }
-    return std::nullopt;
-  }
-
   // Records of several systems may lie over the same bytes: every row that
   // sets them must set the same value.
   void FindDisagreements() {
@@ -284,8 +257,7 @@ class PlanJudge {
       if (!inserted && first->second->hertz != setting.hertz) {
         Refuse(setting.line,
                {setting.location, setting.cell,
-                "line " + std::to_string(first->second->line) + " sets " +
-                    first->second->cell},
+                "line " + std::to_string(first->second->line) + " sets " + first->second->cell},
                PlanRefusal::kRowsDisagree);
       }
     }
@@ -302,6 +274,30 @@ class PlanJudge {
 };
 
 }  // namespace
+
+std::optional<FieldKind> PlanValueKind(std::string_view column) {
+  for (const ValueColumn& value : kValueColumns) {
+    if (value.name == column) return value.kind;
+  }
+  return std::nullopt;
+}
+
+std::optional<PlanRefusal> JudgeTypedFrequency(const ListedRecord& record, std::string_view typed) {
+  if (record.state == RecordState::kTrunked) return PlanRefusal::kTrunked;
+  if (record.state == RecordState::kPartlyOutside) return PlanRefusal::kPartlyOutside;
+  std::string reply(typed);
+  std::replace(reply.begin(), reply.end(), ',', '.');
+  switch (JudgeFrequencyReply(reply).verdict) {
+    case FrequencyVerdict::kBack:
+    case FrequencyVerdict::kOutOfRange:
+      return PlanRefusal::kOutOfRange;
+    case FrequencyVerdict::kOffRaster:
+      return PlanRefusal::kOffRaster;
+    case FrequencyVerdict::kAccepted:
+      break;
+  }
+  return std::nullopt;
+}
 
 std::string_view PlanRefusalText(PlanRefusal refusal) {
   switch (refusal) {
@@ -352,7 +348,7 @@ PlanOutcome JudgePlan(const PlanTable& plan, const FileListing& listing, const B
   PlanOutcome outcome;
   outcome.problems = std::move(judge.problems);
   std::stable_sort(outcome.problems.begin(), outcome.problems.end(),
-            [](const PlanProblem& a, const PlanProblem& b) { return a.line < b.line; });
+                   [](const PlanProblem& a, const PlanProblem& b) { return a.line < b.line; });
   outcome.after = before;
   if (!outcome.problems.empty()) return outcome;
   for (const Setting& setting : judge.settings) {

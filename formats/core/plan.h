@@ -8,6 +8,7 @@
 #ifndef RFRETUNE_FORMATS_CORE_PLAN_H_
 #define RFRETUNE_FORMATS_CORE_PLAN_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,14 @@ enum class PlanRefusal {
 // The reason as the user reads it: "Invalid Freq. out of range.", "no such
 // record in the file", ...
 std::string_view PlanRefusalText(PlanRefusal refusal);
+
+// The kind of frequency a value column sets: "frequency_mhz",
+// "receive_mhz", "transmit_mhz"; nothing for any other column.
+std::optional<FieldKind> PlanValueKind(std::string_view column);
+
+// What the editor says to a frequency typed for the record (a decimal comma
+// taken as a point); nothing when it would store it.
+std::optional<PlanRefusal> JudgeTypedFrequency(const ListedRecord& record, std::string_view typed);
 
 // One refused row or column: the line it starts on, what it names (the
 // location as the row gives it, the cell or column at fault), and why.

@@ -15,15 +15,11 @@
 namespace rfretune {
 namespace {
 
-constexpr std::string_view kNotSupported = "File not supported...";
-
 // Moves the receive and transmit frequencies of every record of every
-// present system by the variant's rules, adding 1 to the change count for
-// each frequency moved and marking KPG49D attributes of 51 as 50. Makes the
-// changes durable, then prints the variant's report line; a file error is
-// returned instead of the report.
-std::optional<FileError> DatBatch(Console& console, DataFile& file,
-                                  const DatVariantDescription& variant, float& change_count) {
+// present system by the variant's rules and marks KPG49D attributes of 51
+// as 50; returns the number of frequencies moved.
+template <typename Target>
+int MoveDatFrequencies(Target& file, const DatVariantDescription& variant) {
   // The records are found before any is changed: in a garbled file whose
   // records lie over the group count table, a write would otherwise lead the
   // walk to records the file never had.
@@ -31,24 +27,34 @@ std::optional<FileError> DatBatch(Console& console, DataFile& file,
   ForEachDatRecordOrigin(file, variant, [&](int, int, std::int64_t origin) {
     if (DatRecordInside(file, variant, origin)) origins.push_back(origin);
   });
+  int moved_count = 0;
   for (const std::int64_t origin : origins) {
     for (DatRole role : kDatRoles) {
       // Read when its turn comes: a record may share bytes with one before.
       const std::int64_t start = DatFrequencyOffset(origin, role);
       // Bytes that keep their value are not rewritten, so that a file with
       // nothing to move is not touched at all.
-      if (const auto moved = ConvertDatFrequency(
-              variant, role,
-              {file.ReadByte(start + kDatMhzLowFromStart), file.ReadByte(start + kDatMhzHighFromStart)})) {
+      if (const auto moved = ConvertDatFrequency(variant, role,
+                                                 {file.ReadByte(start + kDatMhzLowFromStart),
+                                                  file.ReadByte(start + kDatMhzHighFromStart)})) {
         file.WriteByte(start + kDatMhzLowFromStart, (*moved)[0]);
         file.WriteByte(start + kDatMhzHighFromStart, (*moved)[1]);
-        change_count += 1;
+        ++moved_count;
       }
       // The attribute is marked wherever a frequency was looked at, moved or
       // not, and is not counted as a change.
       MarkDatAttribute(file, variant, origin, role);
     }
   }
+  return moved_count;
+}
+
+// The batch on the file, adding 1 to the change count for each frequency
+// moved. Makes the changes durable, then prints the variant's report line;
+// a file error is returned instead of the report.
+std::optional<FileError> DatBatch(Console& console, DataFile& file,
+                                  const DatVariantDescription& variant, float& change_count) {
+  change_count += static_cast<float>(MoveDatFrequencies(file, variant));
   if (auto error = file.Flush()) return error;
 
   const DatVariantTexts& texts = DatTextsOf(variant);
@@ -57,6 +63,13 @@ std::optional<FileError> DatBatch(Console& console, DataFile& file,
 }
 
 }  // namespace
+
+bool ConvertDatImage(ByteImage& image) {
+  const DatVariantDescription* variant = RecognizeDatVariant(image);
+  if (variant == nullptr) return false;
+  MoveDatFrequencies(image, *variant);
+  return true;
+}
 
 HandlerResult DatHandler(HandlerContext& context) {
   Console& console = context.console;
@@ -67,7 +80,7 @@ HandlerResult DatHandler(HandlerContext& context) {
   if (variant == nullptr) {
     // Nothing was written: only the two signature bytes were read.
     if (auto error = file.Close()) return HandlerResult::Failed(*error);
-    console.PrintLine(kNotSupported);
+    for (std::string_view line : kDatNotSupported) console.PrintLine(line);
     return HandlerResult::NotDone();
   }
 

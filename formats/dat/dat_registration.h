@@ -7,14 +7,15 @@
 
 #include "formats/core/file_type.h"
 #include "formats/dat/dat.h"
-#include "formats/dat/dat_listing.h"
 #include "formats/dat/dat_layout.h"
+#include "formats/dat/dat_listing.h"
 
 namespace rfretune {
 
 inline constexpr FileType kDatFileTypes[] = {
     // KPG49D or KPG35D, told apart inside the file; batch or Spotedit.
-    {"DAT", 5, "TK-481 / TK-981", DatHandler, ListDatFile, StoreDatFrequency<ByteImage>},
+    {"DAT", 5, "TK-481 / TK-981", DatHandler, ListDatFile, StoreDatFrequency<ByteImage>,
+     ConvertDatImage, kDatNotSupported},
 };
 
 }  // namespace rfretune

@@ -16,14 +16,16 @@ namespace {
 // of its bytes lie inside the file: a file cut short keeps its length and
 // every byte of a slot it cuts through, rather than getting half a code
 // converted or a flag byte appended past its end.
-void ConvertTk431Blocks(DataFile& file) {
+template <typename Target>
+void ConvertTk431Blocks(Target& file) {
   std::vector<Kpg16dSlot> slots;
   ForEachKpg16dSlot(file, [&slots](const Kpg16dSlot& slot) {
     if (slot.Writable()) slots.push_back(slot);
   });
   for (const Kpg16dSlot& slot : slots) {
     const Le16Bytes code = SplitLe16(slot.code);
-    const std::optional<Tk431SlotBytes> converted = ConvertTk431Slot({code[0], code[1], slot.flags});
+    const std::optional<Tk431SlotBytes> converted =
+        ConvertTk431Slot({code[0], code[1], slot.flags});
     if (!converted) continue;
     const auto [low, high, flags] = *converted;
     file.WriteByte(slot.code_offset, low);
@@ -33,6 +35,11 @@ void ConvertTk431Blocks(DataFile& file) {
 }
 
 }  // namespace
+
+bool ConvertTk431Image(ByteImage& image) {
+  ConvertTk431Blocks(image);
+  return true;
+}
 
 HandlerResult Tk431Handler(HandlerContext& context) {
   context.console.PrintLine("Processing data file for TK-431..");

@@ -11,7 +11,7 @@
 namespace rfretune {
 
 inline constexpr FileType kKpg16dFileTypes[] = {
-    {"900", 1, "TK-431", Tk431Handler, ListTk431File},
+    {"900", 1, "TK-431", Tk431Handler, ListTk431File, nullptr, ConvertTk431Image},
 };
 
 }  // namespace rfretune

@@ -19,7 +19,8 @@ using RecordRule = std::optional<Kpg25dRecordBytes> (*)(const Kpg25dRecordBytes&
 // file whose records lie over the system table, a write would otherwise
 // lead the walk to records the file never had. Each record is read when its
 // turn comes, so one shared by two systems is moved once.
-int RunBatch(DataFile& file, RecordRule rule) {
+template <typename Target>
+int RunBatch(Target& file, RecordRule rule) {
   std::vector<std::int64_t> offsets;
   ForEachKpg25dRecord(file, [&](const Kpg25dRecord& found) {
     if (found.inside) offsets.push_back(found.offset);
@@ -35,6 +36,16 @@ int RunBatch(DataFile& file, RecordRule rule) {
 }
 
 }  // namespace
+
+bool ConvertTk941Image(ByteImage& image) {
+  RunBatch(image, ConvertTk941Record);
+  return true;
+}
+
+bool ConvertTk940Image(ByteImage& image) {
+  RunBatch(image, ConvertTk940Record);
+  return true;
+}
 
 HandlerResult Tk941Handler(HandlerContext& context) {
   Console& console = context.console;

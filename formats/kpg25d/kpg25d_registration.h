@@ -7,14 +7,16 @@
 
 #include "formats/core/file_type.h"
 #include "formats/kpg25d/kpg25d.h"
-#include "formats/kpg25d/kpg25d_listing.h"
 #include "formats/kpg25d/kpg25d_layout.h"
+#include "formats/kpg25d/kpg25d_listing.h"
 
 namespace rfretune {
 
 inline constexpr FileType kKpg25dFileTypes[] = {
-    {"910", 2, "TK-941", Tk941Handler, ListTk941File, StoreKpg25dFrequency<ByteImage>},
-    {"810", 9, "TK-940", Tk940Handler, ListTk940File, StoreKpg25dFrequency<ByteImage>},
+    {"910", 2, "TK-941", Tk941Handler, ListTk941File, StoreKpg25dFrequency<ByteImage>,
+     ConvertTk941Image},
+    {"810", 9, "TK-940", Tk940Handler, ListTk940File, StoreKpg25dFrequency<ByteImage>,
+     ConvertTk940Image},
 };
 
 }  // namespace rfretune

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,13 +19,8 @@ namespace {
 // range keeps its bytes. A code the end of the file cuts through, and every
 // code past it, is left alone: a short file keeps its length rather than
 // being padded out with zero codes.
-HandlerResult ConvertKpg5dFile(HandlerContext& context, Kpg5dModel model) {
-  const Kpg5dLayout& layout = Kpg5dLayoutOf(model);
-  context.console.PrintLine(layout.first_line);
-  DataFile& file = context.data_file;
-  if (std::optional<FileError> error = file.Open(context.data_file_name)) {
-    return HandlerResult::Failed(*error);
-  }
+template <typename Target>
+void ConvertKpg5dCodes(Target& file, const Kpg5dLayout& layout) {
   std::vector<Kpg5dCode> codes;
   ForEachKpg5dCode(file, layout, [&codes](const Kpg5dCode& code) {
     if (code.inside) codes.push_back(code);
@@ -35,6 +31,16 @@ HandlerResult ConvertKpg5dFile(HandlerContext& context, Kpg5dModel model) {
     file.WriteByte(code.offset, (*converted)[0]);
     file.WriteByte(code.offset + 1, (*converted)[1]);
   }
+}
+
+HandlerResult ConvertKpg5dFile(HandlerContext& context, Kpg5dModel model) {
+  const Kpg5dLayout& layout = Kpg5dLayoutOf(model);
+  context.console.PrintLine(layout.first_line);
+  DataFile& file = context.data_file;
+  if (std::optional<FileError> error = file.Open(context.data_file_name)) {
+    return HandlerResult::Failed(*error);
+  }
+  ConvertKpg5dCodes(file, layout);
   if (std::optional<FileError> error = file.Close()) return HandlerResult::Failed(*error);
   context.console.PrintLine("Process Complete");
   return HandlerResult::Completed();
@@ -42,10 +48,8 @@ HandlerResult ConvertKpg5dFile(HandlerContext& context, Kpg5dModel model) {
 
 // The TK-931 types are no longer converted; their notice leaves the file
 // alone, unopened, and the run counts as not done.
-HandlerResult WithdrawnNotice(HandlerContext& context, std::string_view first_line,
-                              std::string_view notice) {
-  context.console.PrintLine(first_line);
-  context.console.PrintLine(notice);
+HandlerResult WithdrawnNotice(HandlerContext& context, std::span<const std::string_view> notice) {
+  for (std::string_view line : notice) context.console.PrintLine(line);
   return HandlerResult::NotDone();
 }
 
@@ -60,13 +64,21 @@ HandlerResult Tk930HdHandler(HandlerContext& context) {
 }
 
 HandlerResult Tk931Handler(HandlerContext& context) {
-  return WithdrawnNotice(context, "Processing data file for TK-931..",
-                         "TK-931 is no longer supported by RFRETUNE. Use RADPATCH.");
+  return WithdrawnNotice(context, kTk931Notice);
 }
 
 HandlerResult Tk931HdHandler(HandlerContext& context) {
-  return WithdrawnNotice(context, "Processing data file for TK-931HD..",
-                         "TK-931HD is no longer supported by RFRETUNE. Use RADPATCH.");
+  return WithdrawnNotice(context, kTk931HdNotice);
+}
+
+bool ConvertTk930Image(ByteImage& image) {
+  ConvertKpg5dCodes(image, Kpg5dLayoutOf(Kpg5dModel::kTk930));
+  return true;
+}
+
+bool ConvertTk930HdImage(ByteImage& image) {
+  ConvertKpg5dCodes(image, Kpg5dLayoutOf(Kpg5dModel::kTk930Hd));
+  return true;
 }
 
 }  // namespace rfretune

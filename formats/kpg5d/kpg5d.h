@@ -2,6 +2,9 @@
 #ifndef RFRETUNE_FORMATS_KPG5D_KPG5D_H_
 #define RFRETUNE_FORMATS_KPG5D_KPG5D_H_
 
+#include <string_view>
+
+#include "formats/core/byte_source.h"
 #include "formats/core/handler.h"
 
 namespace rfretune {
@@ -10,6 +13,20 @@ HandlerResult Tk930Handler(HandlerContext& context);
 HandlerResult Tk930HdHandler(HandlerContext& context);
 HandlerResult Tk931Handler(HandlerContext& context);
 HandlerResult Tk931HdHandler(HandlerContext& context);
+
+// The handlers' batches, made in an image of the file.
+bool ConvertTk930Image(ByteImage& image);
+bool ConvertTk930HdImage(ByteImage& image);
+
+// What the withdrawn TK-931 types print instead of converting.
+inline constexpr std::string_view kTk931Notice[] = {
+    "Processing data file for TK-931..",
+    "TK-931 is no longer supported by RFRETUNE. Use RADPATCH.",
+};
+inline constexpr std::string_view kTk931HdNotice[] = {
+    "Processing data file for TK-931HD..",
+    "TK-931HD is no longer supported by RFRETUNE. Use RADPATCH.",
+};
 
 }  // namespace rfretune
 

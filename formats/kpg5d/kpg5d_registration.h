@@ -11,10 +11,11 @@
 namespace rfretune {
 
 inline constexpr FileType kKpg5dFileTypes[] = {
-    {"B90", 3, "TK-931", Tk931Handler, nullptr},      // withdrawn: notice only
-    {"F90", 4, "TK-931HD", Tk931HdHandler, nullptr},  // withdrawn: notice only
-    {"B80", 7, "TK-930", Tk930Handler, ListTk930File},
-    {"F80", 8, "TK-930HD", Tk930HdHandler, ListTk930HdFile},
+    // Withdrawn: the notice only.
+    {"B90", 3, "TK-931", Tk931Handler, nullptr, nullptr, nullptr, kTk931Notice},
+    {"F90", 4, "TK-931HD", Tk931HdHandler, nullptr, nullptr, nullptr, kTk931HdNotice},
+    {"B80", 7, "TK-930", Tk930Handler, ListTk930File, nullptr, ConvertTk930Image},
+    {"F80", 8, "TK-930HD", Tk930HdHandler, ListTk930HdFile, nullptr, ConvertTk930HdImage},
 };
 
 }  // namespace rfretune

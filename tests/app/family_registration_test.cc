@@ -43,7 +43,8 @@ int NumberOf(const std::string& name) { return FormatNumber(ExtensionKey(name));
 TEST(FamilyRegistrationTest, EveryConvertedTypeHasADemoFileAndABenchmarkFile) {
   std::set<int> converted;
   for (const std::string& ending : TableEndings()) {
-    if (ListerFor(FormatNumber(ending)) != nullptr) converted.insert(FormatNumber(ending));
+    if (const FileType* type = FileTypeFor(FormatNumber(ending)); type && type->lister)
+      converted.insert(FormatNumber(ending));
   }
   ASSERT_FALSE(converted.empty());
   std::set<int> demos;

@@ -14,8 +14,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <regex>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/family_fixtures.h"
+#include "app/image_run.h"
 #include "fuzz/fuzz_harness.h"
 #include "tests/app/corpus_entry.h"
 #include "tests/app/listing_checks.h"
@@ -210,14 +211,21 @@ TEST_P(PreviewMatchesRunTest, PreviewNamesExactlyTheBytesTheBatchChanges) {
   // Empty input: the mode question of .910 and .DAT files takes the batch.
   const Finished run = RunPiped({"--no-backup", name}, "");
   const Bytes after = ReadFileBytes(name);
+  // The batch made in memory, as the page makes it, leaves what the
+  // handler leaves in the file, or is refused in the preview's words.
+  const ImageRun converted = ConvertImage(name, ByteImage(c.image));
   if (c.refused) {
     EXPECT_EQ(preview.status, 1);
     EXPECT_EQ(preview.output, "");
     EXPECT_NE(preview.errors, "");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(after, c.image);
+    EXPECT_FALSE(converted.done);
+    EXPECT_EQ(converted.text, preview.errors);
     return;
   }
+  EXPECT_TRUE(converted.done) << converted.text;
+  EXPECT_EQ(converted.after.Bytes(), after);
   ASSERT_EQ(preview.status, 0) << preview.errors;
   ASSERT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(after.size(), c.image.size());

@@ -18,6 +18,7 @@
 
 #include "app/extension_table.h"
 #include "app/family_fixtures.h"
+#include "app/image_run.h"
 #include "formats/core/field.h"
 #include "formats/core/listing.h"
 #include "fuzz/fuzz_harness.h"
@@ -81,8 +82,8 @@ std::vector<PlanFile> PlanFiles() {
       const fuzz::FuzzInput input = fuzz::DecodeFuzzInput(bytes.data(), bytes.size());
       const std::string ending = CorpusEnding(family, bytes, input);
       if (TakesPlans(ending)) {
-        files.push_back({family.name + " " + entry.path().filename().string(), ending,
-                         input.image});
+        files.push_back(
+            {family.name + " " + entry.path().filename().string(), ending, input.image});
       }
     }
   }
@@ -130,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(DemoAndCorpus, PlanRoundTripTest, ::testing::ValuesIn(P
 
 // --- Edited plans: what the editor would leave --------------------------------
 
-
 Bytes DemoBytes(const std::string& name) {
   for (const DemoFile& demo : AllDemoFiles()) {
     if (demo.name == name) return demo.bytes;
@@ -174,8 +174,8 @@ TEST_P(PlanRoundTripTest, OneEditedValueLeavesWhatTheEditorLeaves) {
   const std::string name = dir.Write("data" + c.ending, c.image);
   const Finished listed = RunPiped({"--list", "--csv", name}, "");
   if (listed.status != 0) return;  // refused: the round trip above covers it
-  const bool dat = listed.output.find("\r\n") != std::string::npos &&
-                   c.ending != ".910" && c.ending != ".810";
+  const bool dat =
+      listed.output.find("\r\n") != std::string::npos && c.ending != ".910" && c.ending != ".810";
   const int column = dat ? 5 : 2;
   std::string location;
   std::string value;
@@ -200,13 +200,13 @@ TEST_P(PlanRoundTripTest, OneEditedValueLeavesWhatTheEditorLeaves) {
 
   Bytes expected;
   if (c.ending == ".810") {
-    const std::optional<FileListing> listing = ListerFor(9)(ByteImage(c.image));
+    const std::optional<FileListing> listing = FileTypeFor(9)->lister(ByteImage(c.image));
     ASSERT_TRUE(listing.has_value());
     ByteImage stored(c.image);
     for (const ListedRecord& record : listing->records) {
       if (LocationText(record.location) == location) {
-        StoreFor(9)(stored, record.fields, FieldKind::kFrequency, value == "903.5" ? 903500000
-                                                                                   : 904500000);
+        FileTypeFor(9)->store(stored, record.fields, FieldKind::kFrequency,
+                              value == "903.5" ? 903500000 : 904500000);
       }
     }
     expected = stored.Bytes();
@@ -229,6 +229,12 @@ TEST_P(PlanRoundTripTest, OneEditedValueLeavesWhatTheEditorLeaves) {
     }
   }
   EXPECT_EQ(planned, expected) << location << " set to " << value << "; plan/editor at" << differ;
+
+  // The same value typed in the page's cell.
+  const ImageRun typed = SetFrequencyInImage(name, ByteImage(c.image), location,
+                                             dat ? "receive_mhz" : "frequency_mhz", value);
+  ASSERT_TRUE(typed.done) << typed.text;
+  EXPECT_EQ(typed.after.Bytes(), expected) << location << " set to " << value;
 }
 
 struct EditCase {
@@ -271,11 +277,11 @@ TEST_P(PlanEditTest, SetsExactlyWhatTheEditorSets) {
   const Finished applied = RunPiped({"--apply", plan_name, name}, "");
   ASSERT_EQ(applied.status, 0) << applied.errors;
   // The report is the preview's lines, closed by the count set.
-  const std::string preview_lines = previewed.output.substr(
-      0, previewed.output.rfind("\r\n", previewed.output.size() - 3) + 2);
-  EXPECT_EQ(applied.output, preview_lines + std::to_string(c.edits.size()) +
-                                (c.edits.size() == 1 ? " frequency set.\r\n"
-                                                     : " frequencies set.\r\n"));
+  const std::string preview_lines =
+      previewed.output.substr(0, previewed.output.rfind("\r\n", previewed.output.size() - 3) + 2);
+  EXPECT_EQ(applied.output,
+            preview_lines + std::to_string(c.edits.size()) +
+                (c.edits.size() == 1 ? " frequency set.\r\n" : " frequencies set.\r\n"));
   const Bytes planned = ReadFileBytes(name);
   EXPECT_TRUE(fs::exists(name + ".bak"));
 
@@ -283,8 +289,7 @@ TEST_P(PlanEditTest, SetsExactlyWhatTheEditorSets) {
   const std::string relisted = RunPiped({"--list", "--csv", name}, "").output;
   for (const EditCase::Edit& edit : c.edits) {
     EXPECT_NE(relisted.find("\r\n" + edit.location + ","), std::string::npos);
-    EXPECT_EQ(Edited(relisted, edit.location, edit.column, edit.listed), relisted)
-        << edit.location;
+    EXPECT_EQ(Edited(relisted, edit.location, edit.column, edit.listed), relisted) << edit.location;
   }
 
   // The editor, given the same values, leaves the same file.
@@ -304,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"system 1 group 1", 5, "905.5", "1\n1\nR\n905.5\nQ\n", "905.50000"},
                   {"system 1 group 1", 7, "902", "1\n1\nT\n902\nQ\n", "902.00000"},
                   {"system 1 group 2", 7, "927.98750", "1\n2\nT\n927.9875\nQ\n", "927.98750"}}},
-        EditCase{"kpg35d.dat", {{"system 1 group 1", 5, "903.0125", "1\n1\nR\n903.0125\nQ\n", "903.0125"}}}),
+        EditCase{"kpg35d.dat",
+                 {{"system 1 group 1", 5, "903.0125", "1\n1\nR\n903.0125\nQ\n", "903.0125"}}}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return TestName(info.param.demo); });
 
 // A .810 file has no editor: its plan stores through the TK-941 store step.
@@ -321,13 +327,12 @@ TEST(PlanEditTest, A810PlanStoresAsTheKpg25dStoreStep) {
   ASSERT_EQ(applied.status, 0) << applied.errors;
 
   // Type 9 is the .810 file's.
-  const std::optional<FileListing> listing = ListerFor(9)(ByteImage(image));
+  const std::optional<FileListing> listing = FileTypeFor(9)->lister(ByteImage(image));
   ASSERT_TRUE(listing.has_value());
   ByteImage expected(image);
   for (const ListedRecord& record : listing->records) {
     if (LocationText(record.location) == location) {
-      ASSERT_TRUE(StoreFor(9)(expected, record.fields, FieldKind::kFrequency,
-                                         910012500));
+      ASSERT_TRUE(FileTypeFor(9)->store(expected, record.fields, FieldKind::kFrequency, 910012500));
     }
   }
   EXPECT_EQ(ReadFileBytes(name), expected.Bytes());
@@ -366,15 +371,16 @@ TEST_P(PlanRefusalTest, RefusesTheRowAndChangesNothing) {
   int line = 1;
   const std::size_t row = plan.find("\r\n" + (c.column == 0 ? c.value : c.location) + ",");
   ASSERT_NE(row, std::string::npos);
-  line += static_cast<int>(std::count(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(row) + 2, '\n'));
+  line += static_cast<int>(
+      std::count(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(row) + 2, '\n'));
   for (const bool dry_run : {false, true}) {
     std::vector<std::string> arguments = {"--apply", dir.Path() + "/plan.csv", name};
     if (dry_run) arguments.insert(arguments.begin(), "--dry-run");
     const Finished applied = RunPiped(arguments, "");
     EXPECT_EQ(applied.status, 1);
     EXPECT_EQ(applied.output, "");
-    EXPECT_EQ(applied.errors, dir.Path() + "/plan.csv line " + std::to_string(line) + ": " +
-                                  c.error + "\r\n");
+    EXPECT_EQ(applied.errors,
+              dir.Path() + "/plan.csv line " + std::to_string(line) + ": " + c.error + "\r\n");
     EXPECT_EQ(ReadFileBytes(name), image);
     std::vector<std::string> names = {c.demo, "plan.csv"};
     std::sort(names.begin(), names.end());
@@ -397,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "system 1 group 1: +915: not a frequency in MHz"},
         RefusalCase{"a read-only cell edited", "radio.910", "system 1 group 3", 9, "07",
                     "system 1 group 3: flags_hex 07: read-only column differs from the file"},
-        RefusalCase{"a value column of the other family", "radio.910", "system 1 group 3", 5,
-                    "915", "system 1 group 3: receive_mhz 915: this file has no such frequency"},
+        RefusalCase{"a value column of the other family", "radio.910", "system 1 group 3", 5, "915",
+                    "system 1 group 3: receive_mhz 915: this file has no such frequency"},
         RefusalCase{"a group the system lacks", "radio.910", "system 1 group 3", 0,
                     "system 1 group 77", "system 1 group 77: Invalid Group Number."},
         RefusalCase{"no such system", "kpg49d.dat", "system 1 group 3", 0, "system 40 group 1",
@@ -413,13 +419,12 @@ TEST(PlanCommandLineTest, MisuseIsAUsageErrorAndOpensNothing) {
   const std::string plan = dir.Path() + "/plan.csv";
   const std::string other = dir.Path() + "/radio.910";
   WriteText(plan, "location\r\n");
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--apply", plan, name},
-        {"--apply", plan},
-        {"--apply"},
-        {"--list", "--apply", plan, other},
-        {"--csv", "--apply", plan, other},
-        {other, "--apply", plan}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--apply", plan, name},
+                                                    {"--apply", plan},
+                                                    {"--apply"},
+                                                    {"--list", "--apply", plan, other},
+                                                    {"--csv", "--apply", plan, other},
+                                                    {other, "--apply", plan}}) {
     const Finished run = RunPiped(arguments, "");
     EXPECT_EQ(run.status, 2) << arguments.size();
     EXPECT_EQ(run.output, "");
