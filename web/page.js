@@ -26,6 +26,14 @@
   // trapped. The module has been started afresh by the time it is thrown.
   class ModuleFailure extends Error {}
 
+  // The text of a failure for the user: what the page was doing, what went
+  // wrong, and that nothing loaded was lost.
+  function failureText(what, reason) {
+    reason = reason.trim();
+    return 'While ' + what + ': ' + reason + (/[.!]$/.test(reason) ? '' : '.') +
+           ' The module was started afresh; the files loaded are kept.';
+  }
+
   let modulePromise = null;
   let moduleCalls = Promise.resolve();
 
@@ -38,19 +46,18 @@
   // that a restart never meets a call in the middle.
   function withModule(what, work) {
     const call = moduleCalls.then(async function () {
-      const module = await modulePromise;
+      // A module that could not be started is tried once more.
+      const module = await modulePromise.catch(startModule);
       try {
         return work(module);
       } catch (error) {
-        if (error instanceof ModuleFailure) {
-          restartModule();
-          throw error;
-        }
-        // A trap (WebAssembly.RuntimeError), an abort or anything else the
-        // module threw: its memory can no longer be trusted.
+        // Memory ran out, or a trap (WebAssembly.RuntimeError), an abort or
+        // anything else the module threw: its memory can no longer be
+        // trusted, and a fresh module takes the next call.
         restartModule();
-        throw new ModuleFailure('The module stopped with an error while ' + what + ' (' +
-                                describeError(error) + ').');
+        if (error instanceof ModuleFailure) throw new ModuleFailure(failureText(what, error.message));
+        throw new ModuleFailure(failureText(what, 'the module stopped with an error (' +
+                                            describeError(error) + ')'));
       }
     });
     moduleCalls = call.catch(function () {});
@@ -72,8 +79,7 @@
   function copyIn(module, bytes) {
     // malloc(0) may give 0: ask for one byte at least.
     const pointer = module._malloc(Math.max(bytes.length, 1));
-    if (pointer === 0) throw new ModuleFailure('Out of memory: the module could not take ' +
-                                               'the bytes it was given.');
+    if (pointer === 0) throw new ModuleFailure('Out of memory: the module had no room for the bytes');
     module.HEAPU8.set(bytes, pointer);
     return pointer;
   }
@@ -90,8 +96,7 @@
 
   // Reads a result and frees it: {status, text, textBytes, bytes, changed}.
   function takeResult(module, result) {
-    if (result === 0) throw new ModuleFailure('Out of memory: the module had no room for ' +
-                                              'its answer.');
+    if (result === 0) throw new ModuleFailure('Out of memory: the module had no room for its answer');
     try {
       const textBytes = module.HEAPU8.slice(module._rf_text(result),
                                             module._rf_text(result) + module._rf_text_size(result));
@@ -406,7 +411,7 @@
   function reportFailure(file, error) {
     let text;
     if (error instanceof ModuleFailure) {
-      text = error.message + ' The module was started afresh; the files loaded are kept.';
+      text = error.message;
       showPageMessage(text);
     } else {
       text = 'The page failed: ' + describeError(error);
@@ -467,7 +472,8 @@
   async function showFile(file, table) {
     file.table = table;
     const parts = file.parts;
-    parts.type.textContent = table.model + ' \u2014 ' + table.family + ' (.' + table.ending + ')';
+    parts.type.textContent = 'Radio ' + table.model + ' \u00b7 ' + table.family + ' \u00b7 ending .' +
+                             table.ending;
     parts.controls.hidden = false;
     parts.planControls.hidden = !table.plans;
     parts.undo.disabled = file.images.length <= 1;
@@ -489,7 +495,7 @@
     const convert = element('button', {type: 'button', text: 'Convert and download'});
     const undo = element('button', {type: 'button', text: 'Undo'});
     const downloadEdited = element('button', {type: 'button', text: 'Download as edited'});
-    const remove = element('button', {type: 'button', text: 'Remove'});
+    const remove = element('button', {type: 'button', className: 'secondary', text: 'Remove'});
     const exportCsv = element('button', {type: 'button', text: 'Export CSV'});
     const planInput = element('input', {type: 'file', id: id + '-plan', accept: '.csv,text/csv'});
     const planLabel = element('label', {for: id + '-plan', text: 'Import plan'});
@@ -739,7 +745,7 @@
 
   function axisLabels() {
     const labels = [['800', 'at-800'], ['850', 'at-850'], ['902', 'at-902'], ['928', 'at-928'],
-                    ['960 MHz', 'at-960']];
+                    ['960', 'at-960']];
     return element('div', {className: 'axis', 'aria-hidden': 'true'}, labels.map(function (label) {
       return element('span', {className: label[1], text: label[0]});
     }));
@@ -774,7 +780,7 @@
       rows.push(element('p', {text: displayText(converted.text)}));
     }
     file.parts.picture.replaceChildren(
-        element('h3', {text: 'Where the frequencies lie'}), ...rows, legend());
+        element('h3', {text: 'Where the frequencies lie (MHz)'}), ...rows, legend());
   }
 
   // ---------------------------------------------------------------------
