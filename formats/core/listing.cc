@@ -162,6 +162,18 @@ std::size_t ListingColumnIndex(std::string_view column) {
       std::find(kListingColumns.begin(), kListingColumns.end(), column) - kListingColumns.begin());
 }
 
+ByteChanges ChangesBetween(const ByteImage& before, const ByteImage& after) {
+  ByteChanges changes;
+  const std::vector<std::uint8_t>& old_bytes = before.Bytes();
+  const std::vector<std::uint8_t>& new_bytes = after.Bytes();
+  for (std::size_t k = 0; k < old_bytes.size() && k < new_bytes.size(); ++k) {
+    if (old_bytes[k] != new_bytes[k]) {
+      changes.emplace(static_cast<std::int64_t>(k), std::make_pair(old_bytes[k], new_bytes[k]));
+    }
+  }
+  return changes;
+}
+
 std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes) {
   std::vector<std::string> row(kListingColumns.size());
   row[ListingColumnIndex("location")] = LocationText(record.location);

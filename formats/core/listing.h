@@ -78,6 +78,9 @@ std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage&
 
 std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv);
 
+// Every byte at which two images of one file differ.
+ByteChanges ChangesBetween(const ByteImage& before, const ByteImage& after);
+
 // The preview's lines of the changes, without its closing count, and the
 // counts: changed frequency fields, each once however many records show
 // it, and other changed bytes.

@@ -343,11 +343,7 @@ PlanOutcome JudgePlan(const PlanTable& plan, const FileListing& listing, const B
   for (const Setting& setting : judge.settings) {
     store(outcome.after, setting.record->fields, setting.field.kind, setting.hertz);
   }
-  for (std::int64_t offset = 0; offset < before.Size(); ++offset) {
-    const std::uint8_t old_byte = before.ReadByte(offset);
-    const std::uint8_t new_byte = outcome.after.ReadByte(offset);
-    if (old_byte != new_byte) outcome.changes[offset] = {old_byte, new_byte};
-  }
+  outcome.changes = ChangesBetween(before, outcome.after);
   return outcome;
 }
 
