@@ -32,19 +32,6 @@ ImageRun Done(std::string text) {
   return run;
 }
 
-// Every byte at which the two images differ; they have one length.
-ByteChanges ChangesBetween(const ByteImage& before, const ByteImage& after) {
-  ByteChanges changes;
-  const std::vector<std::uint8_t>& old_bytes = before.Bytes();
-  const std::vector<std::uint8_t>& new_bytes = after.Bytes();
-  for (std::size_t k = 0; k < old_bytes.size() && k < new_bytes.size(); ++k) {
-    if (old_bytes[k] != new_bytes[k]) {
-      changes.emplace(static_cast<std::int64_t>(k), std::make_pair(old_bytes[k], new_bytes[k]));
-    }
-  }
-  return changes;
-}
-
 // The file's type and its listing; nothing, and the refusal, for a file the
 // program does not list.
 struct Listed {

@@ -70,9 +70,13 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     options.data_file_name += arguments[k];
   }
   if (options.help || options.version) return options;
+  if (options.plan && options.list) {
+    return UsageError{"--list and --apply cannot be used together"};
+  }
+  if (options.csv && !options.list && !options.dry_run) {
+    return UsageError{"--csv goes with --list or --dry-run"};
+  }
   if (options.plan) {
-    if (options.list) return UsageError{"--list and --apply cannot be used together"};
-    if (options.csv && !options.dry_run) return UsageError{"--csv goes with --list or --dry-run"};
     if (options.data_file_name.empty()) return UsageError{"--apply needs a file name"};
     if (kProgramExpandsWildcards && HoldsWildcard(options.data_file_name)) {
       return UsageError{"--apply takes one file, not a name with * or ?"};
@@ -81,9 +85,6 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
   }
   if (options.list && options.dry_run) {
     return UsageError{"--list and --dry-run cannot be used together"};
-  }
-  if (options.csv && !options.list && !options.dry_run) {
-    return UsageError{"--csv goes with --list or --dry-run"};
   }
   if ((options.list || options.dry_run) && options.data_file_name.empty()) {
     return UsageError{std::string(options.list ? "--list" : "--dry-run") + " needs a file name"};

@@ -60,7 +60,7 @@ constexpr const char* kUsage[] = {
     "  -n, --dry-run  print what the batch would change in FILE, field by field;",
     "                 changes nothing and asks nothing",
     "  --apply PLAN   set the frequencies an edited --list --csv of FILE gives",
-    "                 (PLAN, or - for standard input); .910, .810 and .DAT files;",
+    "                 (PLAN, or - for standard input); PLAN_ENDINGS files;",
     "                 with --dry-run, print what it would change",
     "  --csv          with --list or --dry-run: print CSV for a spreadsheet",
     "  --no-backup    do not save FILE.bak before changing the file",
@@ -89,6 +89,8 @@ void PrintUsage(Console& console) {
   for (std::string_view line : kUsage) {
     if (line.rfind("Endings served", 0) == 0) {
       console.PrintLine(std::string(line) + KnownEndings());
+    } else if (const std::size_t at = line.find("PLAN_ENDINGS"); at != std::string_view::npos) {
+      console.PrintLine(std::string(line).replace(at, 12, PlanEndings()));
     } else {
       console.PrintLine(line);
     }

@@ -112,27 +112,6 @@ std::string MhzNumber(std::int64_t hertz) {
   return text.append(1, '.').append(digits);
 }
 
-// The listing's column of a field's value.
-std::string_view ValueColumnOf(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::kFrequency:
-      return "frequency_mhz";
-    case FieldKind::kReceive:
-      return "receive_mhz";
-    case FieldKind::kTransmit:
-      return "transmit_mhz";
-    default:
-      return "";
-  }
-}
-
-std::size_t ColumnIndex(std::string_view column) {
-  for (std::size_t k = 0; k < kListingColumns.size(); ++k) {
-    if (kListingColumns[k] == column) return k;
-  }
-  return kListingColumns.size();
-}
-
 RfResult* Table(std::string_view name, const ByteImage& bytes) {
   const FileType* type = FileTypeOfName(name);
   const std::optional<FileListing> listing =
@@ -153,7 +132,7 @@ RfResult* Table(std::string_view name, const ByteImage& bytes) {
   json += ",\"columns\":";
   AppendJsonStrings(json, kListingColumns);
   json += ",\"rows\":[";
-  const std::size_t outside_column = ColumnIndex("outside_band");
+  const std::size_t outside_column = ListingColumnIndex("outside_band");
   std::vector<std::int64_t> marked;
   std::string marks;
   for (std::size_t at = 0; at < listing->records.size(); ++at) {
@@ -162,7 +141,7 @@ RfResult* Table(std::string_view name, const ByteImage& bytes) {
     std::vector<std::string> editable;
     for (const FieldKind kind :
          {FieldKind::kFrequency, FieldKind::kReceive, FieldKind::kTransmit}) {
-      if (EditableInImage(name, record, kind)) editable.emplace_back(ValueColumnOf(kind));
+      if (EditableInImage(name, record, kind)) editable.emplace_back(ColumnsOf(kind).mhz);
     }
     if (at > 0) json += ',';
     json += "{\"cells\":";
@@ -175,7 +154,7 @@ RfResult* Table(std::string_view name, const ByteImage& bytes) {
 
     // One mark for each stored frequency, however many records show it.
     for (const ListedField& field : record.fields) {
-      const std::string_view column = ValueColumnOf(field.kind);
+      const std::string_view column = ColumnsOf(field.kind).mhz;
       if (column.empty() || !bytes.Contains(field.offset, field.width)) continue;
       if (std::find(marked.begin(), marked.end(), field.offset) != marked.end()) continue;
       const FieldReading reading = ReadField(field, FieldBytes(bytes, field));
@@ -183,7 +162,7 @@ RfResult* Table(std::string_view name, const ByteImage& bytes) {
       marked.push_back(field.offset);
       if (!marks.empty()) marks += ',';
       marks += "{\"mhz\":" + MhzNumber(*reading.hertz) + ",\"text\":";
-      AppendJsonString(marks, cells[ColumnIndex(column)]);
+      AppendJsonString(marks, cells[ListingColumnIndex(column)]);
       marks += ",\"derived\":";
       marks += reading.derived ? "true" : "false";
       marks += '}';

@@ -1,5 +1,6 @@
 #include "formats/core/listing.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -126,7 +127,6 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-
 std::string MhzColumn(const FieldReading& reading) {
   return reading.hertz ? MhzText(*reading.hertz, reading.decimals) : "";
 }
@@ -137,17 +137,47 @@ std::string CodeColumn(const FieldReading& reading) {
 
 }  // namespace
 
+const FieldColumns& ColumnsOf(FieldKind kind) {
+  for (const FieldColumns& columns : kFieldColumns) {
+    if (columns.kind == kind) return columns;
+  }
+  return kFieldColumns[0];  // every kind has its row
+}
+
 // The listing's CSV columns, one row per record line.
-const std::vector<std::string> kListingColumns = {
-    "location",      "state",       "frequency_mhz",         "frequency_code",
-    "frequency_hex", "receive_mhz", "receive_hex",           "transmit_mhz",
-    "transmit_hex",  "flags_hex",   "receive_attribute_hex", "transmit_attribute_hex",
-    "mhz_derived",   "outside_band"};
+const std::vector<std::string> kListingColumns = [] {
+  std::vector<std::string> columns = {"location", "state"};
+  for (const FieldColumns& field : kFieldColumns) {
+    for (std::string_view column : {field.mhz, field.code, field.hex}) {
+      if (!column.empty()) columns.emplace_back(column);
+    }
+  }
+  columns.emplace_back("mhz_derived");
+  columns.emplace_back("outside_band");
+  return columns;
+}();
+
+std::size_t ListingColumnIndex(std::string_view column) {
+  return static_cast<std::size_t>(
+      std::find(kListingColumns.begin(), kListingColumns.end(), column) - kListingColumns.begin());
+}
+
+ByteChanges ChangesBetween(const ByteImage& before, const ByteImage& after) {
+  ByteChanges changes;
+  const std::vector<std::uint8_t>& old_bytes = before.Bytes();
+  const std::vector<std::uint8_t>& new_bytes = after.Bytes();
+  for (std::size_t k = 0; k < old_bytes.size() && k < new_bytes.size(); ++k) {
+    if (old_bytes[k] != new_bytes[k]) {
+      changes.emplace(static_cast<std::int64_t>(k), std::make_pair(old_bytes[k], new_bytes[k]));
+    }
+  }
+  return changes;
+}
 
 std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes) {
   std::vector<std::string> row(kListingColumns.size());
-  row[0] = LocationText(record.location);
-  row[1] = StateText(record.state);
+  row[ListingColumnIndex("location")] = LocationText(record.location);
+  row[ListingColumnIndex("state")] = StateText(record.state);
   bool derived = false;
   bool outside = false;
   for (const ListedField& field : record.fields) {
@@ -157,34 +187,13 @@ std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage&
     const FieldReading reading = ReadField(field, FieldBytes(bytes, field));
     derived = derived || reading.derived;
     outside = outside || OutsideBand(reading);
-    const std::string hex = HexBytes(reading.bytes);
-    switch (field.kind) {
-      case FieldKind::kFrequency:
-        row[2] = MhzColumn(reading);
-        row[3] = CodeColumn(reading);
-        row[4] = hex;
-        break;
-      case FieldKind::kReceive:
-        row[5] = MhzColumn(reading);
-        row[6] = hex;
-        break;
-      case FieldKind::kTransmit:
-        row[7] = MhzColumn(reading);
-        row[8] = hex;
-        break;
-      case FieldKind::kFlags:
-        row[9] = hex;
-        break;
-      case FieldKind::kReceiveAttribute:
-        row[10] = hex;
-        break;
-      case FieldKind::kTransmitAttribute:
-        row[11] = hex;
-        break;
-    }
+    const FieldColumns& columns = ColumnsOf(field.kind);
+    if (!columns.mhz.empty()) row[ListingColumnIndex(columns.mhz)] = MhzColumn(reading);
+    if (!columns.code.empty()) row[ListingColumnIndex(columns.code)] = CodeColumn(reading);
+    row[ListingColumnIndex(columns.hex)] = HexBytes(reading.bytes);
   }
-  row[12] = derived ? "yes" : "";
-  row[13] = outside ? "yes" : "";
+  row[ListingColumnIndex("mhz_derived")] = derived ? "yes" : "";
+  row[ListingColumnIndex("outside_band")] = outside ? "yes" : "";
   return row;
 }
 

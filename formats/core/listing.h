@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,11 +49,37 @@ using Lister = std::optional<FileListing> (*)(const ByteImage& bytes);
 // end (a quote doubled), as RFC 4180 has it, the row ending in "\r\n".
 std::string CsvRow(const std::vector<std::string>& fields);
 
-// The columns of the listing's CSV, and the cells of one record's row.
+// The listing CSV's columns of each kind of field, in the order of the
+// columns: its value in MHz (frequencies), its code (coded frequencies) and
+// its bytes; "" where a kind has no such column.
+struct FieldColumns {
+  FieldKind kind;
+  std::string_view mhz;
+  std::string_view code;
+  std::string_view hex;
+};
+inline constexpr FieldColumns kFieldColumns[] = {
+    {FieldKind::kFrequency, "frequency_mhz", "frequency_code", "frequency_hex"},
+    {FieldKind::kReceive, "receive_mhz", "", "receive_hex"},
+    {FieldKind::kTransmit, "transmit_mhz", "", "transmit_hex"},
+    {FieldKind::kFlags, "", "", "flags_hex"},
+    {FieldKind::kReceiveAttribute, "", "", "receive_attribute_hex"},
+    {FieldKind::kTransmitAttribute, "", "", "transmit_attribute_hex"},
+};
+const FieldColumns& ColumnsOf(FieldKind kind);
+
+// The columns of the listing's CSV: the location, the state, the fields'
+// columns, whether a value is derived, whether one lies outside the band.
 extern const std::vector<std::string> kListingColumns;
+// The place of a column among them; kListingColumns.size() for none.
+std::size_t ListingColumnIndex(std::string_view column);
+// The cells of one record's row.
 std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes);
 
 std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv);
+
+// Every byte at which two images of one file differ.
+ByteChanges ChangesBetween(const ByteImage& before, const ByteImage& after);
 
 // The preview's lines of the changes, without its closing count, and the
 // counts: changed frequency fields, each once however many records show

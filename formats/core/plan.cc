@@ -22,17 +22,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The value columns a plan sets, each with the kind of field it sets.
-struct ValueColumn {
-  std::string_view name;
-  FieldKind kind;
-};
-constexpr ValueColumn kValueColumns[] = {
-    {"frequency_mhz", FieldKind::kFrequency},
-    {"receive_mhz", FieldKind::kReceive},
-    {"transmit_mhz", FieldKind::kTransmit},
-};
-
 // How a read-only column is compared with what the file holds: a
 // spreadsheet rewrites what it takes for a number ("06" becomes "6"), so
 // hexadecimal bytes and codes are compared as the values they spell.
@@ -276,8 +265,8 @@ class PlanJudge {
 }  // namespace
 
 std::optional<FieldKind> PlanValueKind(std::string_view column) {
-  for (const ValueColumn& value : kValueColumns) {
-    if (value.name == column) return value.kind;
+  for (const FieldColumns& columns : kFieldColumns) {
+    if (!columns.mhz.empty() && columns.mhz == column) return columns.kind;
   }
   return std::nullopt;
 }
@@ -354,11 +343,7 @@ PlanOutcome JudgePlan(const PlanTable& plan, const FileListing& listing, const B
   for (const Setting& setting : judge.settings) {
     store(outcome.after, setting.record->fields, setting.field.kind, setting.hertz);
   }
-  for (std::int64_t offset = 0; offset < before.Size(); ++offset) {
-    const std::uint8_t old_byte = before.ReadByte(offset);
-    const std::uint8_t new_byte = outcome.after.ReadByte(offset);
-    if (old_byte != new_byte) outcome.changes[offset] = {old_byte, new_byte};
-  }
+  outcome.changes = ChangesBetween(before, outcome.after);
   return outcome;
 }
 

@@ -237,6 +237,31 @@ TEST_P(PlanRoundTripTest, OneEditedValueLeavesWhatTheEditorLeaves) {
   EXPECT_EQ(typed.after.Bytes(), expected) << location << " set to " << value;
 }
 
+// A typed value is taken in every record in use that the editor reaches by
+// its group, and in no record it reaches only by its place in the system.
+TEST_P(PlanRoundTripTest, TypedValuesGoWhereTheEditorGoes) {
+  const PlanFile& c = GetParam();
+  const std::string name = "data" + c.ending;
+  const ByteImage image(c.image);
+  const ImageRun listed = ListImage(name, image, true);
+  if (!listed.done) return;
+  const std::string column =
+      c.ending == ".910" || c.ending == ".810" ? "frequency_mhz" : "receive_mhz";
+  for (std::size_t at = listed.text.find("\r\n") + 2; at < listed.text.size();
+       at = listed.text.find("\r\n", at) + 2) {
+    const std::vector<std::string> cells =
+        CellsOf(listed.text.substr(at, listed.text.find("\r\n", at) - at));
+    if (cells.size() < 2 || !cells[1].empty()) continue;
+    const ImageRun typed = SetFrequencyInImage(name, image, cells[0], column, "915.5");
+    if (cells[0].find(" record ") != std::string::npos) {
+      EXPECT_FALSE(typed.done) << cells[0];
+      EXPECT_EQ(typed.text, "no such record in the file\r\n") << cells[0];
+    } else if (cells[0].find(" group ") != std::string::npos) {
+      EXPECT_TRUE(typed.done) << cells[0] << ": " << typed.text;
+    }
+  }
+}
+
 struct EditCase {
   std::string demo;
   // location, column (2 frequency, 5 receive, 7 transmit), value, and the
