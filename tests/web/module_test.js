@@ -25,7 +25,7 @@
 // build-web/rfretune_module.js); BUILD a native build holding the
 // program, its demo files and tests/web/rfretune_native_module (default
 // build). Both are taken relative to the project's folder.
-const { test } = require('node:test');
+const { before, test } = require('node:test');
 const assert = require('node:assert');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -341,13 +341,20 @@ class Tally {
     if (why) this.mismatches.push(`${label}: ${why}`);
   }
 
-  finish(t) {
-    const line = `${this.what}: ${this.compared} compared (${this.refusals} of them refusals), ` +
-                 `${this.mismatches.length} differ`;
-    t.diagnostic(line);
-    console.log(line);
-    assert.deepStrictEqual(this.mismatches.slice(0, 12), [], line);
+  line() {
+    return `${this.what}: ${this.compared} compared (${this.refusals} of them refusals), ` +
+           `${this.mismatches.length} differ`;
   }
+}
+
+// Tells each tally's counts, then fails with the first mismatches of each.
+function Finish(t, ...tallies) {
+  for (const tally of tallies) {
+    t.diagnostic(tally.line());
+    console.log(tally.line());
+  }
+  const failed = tallies.filter((tally) => tally.mismatches.length > 0);
+  assert.deepStrictEqual(failed.map((tally) => [tally.line(), ...tally.mismatches.slice(0, 8)]), []);
 }
 
 // A module result against a program run: status 0 is a done call giving
@@ -422,7 +429,7 @@ function CsvRow(cells) {
 let wasm;
 let inputs;
 
-test('the module loads and the native build is there', async () => {
+before(async () => {
   for (const needed of [moduleScript, program, nativeModule, demoFolder]) {
     assert.ok(fs.existsSync(needed), needed + ' is missing: build the page and the native program first');
   }
@@ -443,7 +450,7 @@ test('version, size cap and the text for a file over the cap are the program\'s'
   const native = await NativeCalls(names.map((name) => ['too-large', name]));
   names.forEach((name, k) => tally.check(`too large ${JSON.stringify(name)}`,
                                          AgainstNative(wasm.run(['too-large', name]), native[k]), true));
-  tally.finish(t);
+  Finish(t, tally);
 });
 
 test('listings, previews and the batch are the program\'s, byte for byte', async (t) => {
@@ -487,8 +494,7 @@ test('listings, previews and the batch are the program\'s, byte for byte', async
         converted.text.equals(preview.stdout) ? '' : 'report: ' + FirstDifference(preview.stdout, converted.text));
     }
   });
-  listings.finish(t);
-  batches.finish(t);
+  Finish(t, listings, batches);
 });
 
 test('the table is the native module\'s, and its cells are the CSV listing\'s', async (t) => {
@@ -513,8 +519,7 @@ test('the table is the native module\'s, and its cells are the CSV listing\'s', 
         row.outside !== (rows[r + 1][outside] === 'yes') ? `row ${r + 1}'s outside mark` : '')
         .filter(Boolean).join(', '));
   });
-  tally.finish(t);
-  cells.finish(t);
+  Finish(t, tally, cells);
 });
 
 // Typed values, as the editor and the page take them: in the band, on and
@@ -602,8 +607,7 @@ test('the editors\' verdicts and stored bytes are the native module\'s', async (
                 AgainstNative(first, firsts[k]) || AgainstNative(wasm.run(secondWords[k]), natives[k]),
                 natives[k] !== null && natives[k].status === RF_REFUSED);
   });
-  tally.finish(t);
-  twice.finish(t);
+  Finish(t, tally, twice);
 });
 
 test('plans give the program\'s preview, report, refusals and bytes', async (t) => {
@@ -649,6 +653,5 @@ test('plans give the program\'s preview, report, refusals and bytes', async (t) 
       r.result.bytes.equals(after) ? '' : 'bytes: ' + FirstByteDifference(after, r.result.bytes)),
       ran.status === 1);
   });
-  programTally.finish(t);
-  nativeTally.finish(t);
+  Finish(t, programTally, nativeTally);
 });
