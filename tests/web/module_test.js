@@ -27,28 +27,21 @@
 // build). Both are taken relative to the project's folder.
 const { before, test } = require('node:test');
 const assert = require('node:assert');
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const fsp = require('node:fs/promises');
 const os = require('node:os');
 const path = require('node:path');
+const {
+  root, RF_DONE, RF_REFUSED, Option, NativeBuild, Run, NativeCalls: NativeCallsOf, InFolders,
+  FirstDifference, FirstByteDifference, ParseCsv, CsvRow,
+} = require('./native.js');
 
-const root = path.resolve(__dirname, '..', '..');
-
-function Option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return path.resolve(root, at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback);
-}
 const moduleScript = Option('--module', 'build-web/rfretune_module.js');
-const nativeBuild = Option('--native', 'build');
-const program = path.join(nativeBuild, 'rfretune');
-const nativeModule = path.join(nativeBuild, 'tests', 'web', 'rfretune_native_module');
-const demoFolder = path.join(nativeBuild, 'demo');
+const { program, harness, demoFolder } = NativeBuild(Option('--native', 'build'));
 const corpusFolder = path.join(root, 'fuzz', 'corpus');
 const recordFolder = path.join(root, 'tests', 'outputs', 'corpus');
+const NativeCalls = (calls) => NativeCallsOf(harness, calls);
 
-const RF_DONE = 0;
-const RF_REFUSED = 1;
 const kMutationSeed = 0x19f00d;
 const kMutationsEach = 3;  // two with bytes flipped, one cut short
 const kParallelRuns = Math.max(2, os.availableParallelism ? os.availableParallelism() : 2);
@@ -147,87 +140,6 @@ function Plain(text) {
   return { status: 0, changed: 0, text: Buffer.from(text), bytes: Buffer.alloc(0) };
 }
 
-// -------------------------------------------------------- native processes
-
-function Run(file, args, { cwd, input } = {}) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(file, args, { cwd, stdio: ['pipe', 'pipe', 'pipe'] });
-    const out = [];
-    const err = [];
-    child.stdout.on('data', (chunk) => out.push(chunk));
-    child.stderr.on('data', (chunk) => err.push(chunk));
-    child.on('error', reject);
-    child.on('close', (status, signal) =>
-      resolve({ status, signal, stdout: Buffer.concat(out), stderr: Buffer.concat(err) }));
-    child.stdin.on('error', () => {});  // a program that reads nothing closes it early
-    child.stdin.end(input || Buffer.alloc(0));
-  });
-}
-
-// Runs calls through one native module process; its results in order.
-async function NativeCalls(calls) {
-  const request = [];
-  for (const words of calls) {
-    request.push(Buffer.from(words.length + '\n'));
-    for (const word of words) {
-      const bytes = Buffer.isBuffer(word) ? word : Buffer.from(String(word), 'utf8');
-      request.push(Buffer.from(bytes.length + '\n'), bytes);
-    }
-  }
-  const run = await Run(nativeModule, [], { input: Buffer.concat(request) });
-  if (run.status !== 0) {
-    throw new Error('the native module ended with ' + (run.signal || run.status) + ': ' + run.stderr);
-  }
-  const results = [];
-  let at = 0;
-  const out = run.stdout;
-  while (at < out.length) {
-    const end = out.indexOf(10, at);
-    const line = out.subarray(at, end).toString();
-    at = end + 1;
-    if (line === 'null') {
-      results.push(null);
-      continue;
-    }
-    const fields = /^status (-?\d+) changed (\d+) text (\d+) bytes (\d+)$/.exec(line);
-    if (!fields) throw new Error('the native module wrote ' + JSON.stringify(line));
-    const textSize = Number(fields[3]);
-    const bytesSize = Number(fields[4]);
-    results.push({
-      status: Number(fields[1]),
-      changed: Number(fields[2]),
-      text: out.subarray(at, at + textSize),
-      bytes: out.subarray(at + textSize, at + textSize + bytesSize),
-    });
-    at += textSize + bytesSize + 1;
-  }
-  if (results.length !== calls.length) {
-    throw new Error(`the native module answered ${results.length} of ${calls.length} calls`);
-  }
-  return results;
-}
-
-// Runs jobs, at most `width` at a time, each in a scratch folder of its own
-// that is emptied before each job.
-async function InFolders(items, width, job) {
-  const scratch = await fsp.mkdtemp(path.join(os.tmpdir(), 'rfretune-module-test-'));
-  let next = 0;
-  async function Worker(k) {
-    const folder = path.join(scratch, String(k));
-    while (next < items.length) {
-      const item = items[next++];
-      await fsp.rm(folder, { recursive: true, force: true });
-      await fsp.mkdir(folder);
-      await job(item, folder);
-    }
-  }
-  try {
-    await Promise.all(Array.from({ length: width }, (_, k) => Worker(k)));
-  } finally {
-    await fsp.rm(scratch, { recursive: true, force: true });
-  }
-}
-
 // ----------------------------------------------------------------- inputs
 
 // A small fixed generator, so that every run mutates alike.
@@ -304,26 +216,6 @@ function Inputs() {
 
 // ------------------------------------------------------------- comparing
 
-// A short account of where two outputs part.
-function FirstDifference(expected, actual) {
-  const a = expected.toString('latin1').split('\n');
-  const b = actual.toString('latin1').split('\n');
-  for (let k = 0; k < Math.max(a.length, b.length); ++k) {
-    if (a[k] !== b[k]) {
-      return `line ${k + 1}: expected ${JSON.stringify(a[k])}, got ${JSON.stringify(b[k])}`;
-    }
-  }
-  return 'equal';
-}
-
-function FirstByteDifference(expected, actual) {
-  if (expected.length !== actual.length) return `${expected.length} bytes expected, ${actual.length} got`;
-  for (let k = 0; k < expected.length; ++k) {
-    if (expected[k] !== actual[k]) return `offset ${k}: ${expected[k]} expected, ${actual[k]} got`;
-  }
-  return 'equal';
-}
-
 // Collects mismatches of one group and fails the group with the first few.
 class Tally {
   constructor(what) {
@@ -383,54 +275,13 @@ function AgainstNative(wasm, native) {
   return '';
 }
 
-// RFC 4180 as the listing writes it: CR LF rows, quoted cells.
-function ParseCsv(text) {
-  const rows = [];
-  let row = [];
-  let cell = '';
-  let quoted = false;
-  for (let k = 0; k < text.length; ++k) {
-    const c = text[k];
-    if (quoted) {
-      if (c === '"' && text[k + 1] === '"') {
-        cell += '"';
-        ++k;
-      } else if (c === '"') {
-        quoted = false;
-      } else {
-        cell += c;
-      }
-    } else if (c === '"') {
-      quoted = true;
-    } else if (c === ',') {
-      row.push(cell);
-      cell = '';
-    } else if (c === '\r' && text[k + 1] === '\n') {
-      row.push(cell);
-      rows.push(row);
-      row = [];
-      cell = '';
-      ++k;
-    } else {
-      cell += c;
-    }
-  }
-  if (cell !== '' || row.length > 0) rows.push(row.concat([cell]));
-  return rows;
-}
-
-// Writes a CSV row as the listing does.
-function CsvRow(cells) {
-  return cells.map((c) => (/[",\r\n]/.test(c) ? '"' + c.replace(/"/g, '""') + '"' : c)).join(',') + '\r\n';
-}
-
 // ------------------------------------------------------------- the checks
 
 let wasm;
 let inputs;
 
 before(async () => {
-  for (const needed of [moduleScript, program, nativeModule, demoFolder]) {
+  for (const needed of [moduleScript, program, harness, demoFolder]) {
     assert.ok(fs.existsSync(needed), needed + ' is missing: build the page and the native program first');
   }
   wasm = await WasmModule.Load(moduleScript);
