@@ -434,6 +434,7 @@
       loadedTable: null,
       pendingPlan: null,
       parts: null,
+      shown: null,  // the table as shown, to change only what changed
     };
     files.push(file);
     buildSection(file);
@@ -571,40 +572,51 @@
     return loaded.find(function (other) { return other.cells[location] === row.cells[location]; });
   }
 
+  // Shows the file's records. The first time, and whenever the rows or the
+  // columns shown change, the table is made anew; otherwise only the cells
+  // and rows that changed are, so that an edit in a file of thousands of
+  // records does not lay the whole table out again.
   function renderTable(file) {
-    const table = file.table;
     const columns = shownColumns(file);
-    const locationIndex = table.columns.indexOf('location');
+    const shape = columns.join(',') + '/' + file.table.rows.length;
+    if (!file.shown || file.shown.shape !== shape) {
+      buildTable(file, columns, shape);
+      return;
+    }
+    file.table.rows.forEach(function (row, rowIndex) {
+      const shownRow = file.shown.rows[rowIndex];
+      const rowClass = rowClassName(row);
+      if (shownRow.tr.className !== rowClass) shownRow.tr.className = rowClass;
+      columns.forEach(function (column, i) {
+        const look = cellLook(file, row, rowIndex, column);
+        if (look.key !== shownRow.keys[i]) {
+          fillCell(file, shownRow.cells[i], look);
+          shownRow.keys[i] = look.key;
+        }
+      });
+    });
+  }
+
+  function buildTable(file, columns, shape) {
+    const table = file.table;
     const head = element('tr', {}, columns.map(function (column) {
       return element('th', {scope: 'col', 'data-column': column, text: column});
     }));
     const body = element('tbody');
+    const shownRows = [];
     table.rows.forEach(function (row, rowIndex) {
-      const loadedRow = loadedRowFor(file, row, rowIndex);
-      const tr = element('tr');
-      if (row.outside) tr.className = 'outside';
-      if (row.editable.length === 0) tr.classList.add('fixed');
+      const tr = element('tr', {className: rowClassName(row)});
+      const shownRow = {tr: tr, cells: [], keys: []};
       for (const column of columns) {
-        const index = table.columns.indexOf(column);
-        const text = row.cells[index];
-        const isLocation = index === locationIndex;
-        const cell = element(isLocation ? 'th' : 'td', {'data-column': column});
-        if (isLocation) cell.setAttribute('scope', 'row');
-        if (row.editable.indexOf(column) >= 0) {
-          cell.append(...editableCell(file, row.cells[locationIndex], column, text));
-        } else {
-          cell.append(element('span', {className: 'value', text: text}));
-        }
-        if (loadedRow && loadedRow.cells[index] !== text) {
-          cell.classList.add('changed');
-          cell.append(element('span', {className: 'marker changed-marker', text: 'changed'}));
-        }
-        if (isLocation && row.outside) {
-          cell.append(element('span', {className: 'marker outside-marker',
-                                       text: 'outside 902-928 MHz'}));
-        }
+        const look = cellLook(file, row, rowIndex, column);
+        const cell = element(column === 'location' ? 'th' : 'td', {'data-column': column});
+        if (column === 'location') cell.setAttribute('scope', 'row');
+        fillCell(file, cell, look);
+        shownRow.cells.push(cell);
+        shownRow.keys.push(look.key);
         tr.append(cell);
       }
+      shownRows.push(shownRow);
       body.append(tr);
     });
     const caption = element('caption', {text: 'Records of ' + file.name +
@@ -612,6 +624,43 @@
                                           'field and press Enter to set it)' : '')});
     file.parts.tableBox.replaceChildren(element('table', {className: 'records'},
                                                 [caption, element('thead', {}, [head]), body]));
+    file.shown = {shape: shape, rows: shownRows};
+  }
+
+  // A row outside the band is coloured; one without editable cells is
+  // marked as such.
+  function rowClassName(row) {
+    return (row.outside ? 'outside ' : '') + (row.editable.length === 0 ? 'fixed' : '');
+  }
+
+  // What one cell shows: the module's text, whether it may be edited,
+  // whether it differs from the file as loaded, and the row's band marker
+  // in the location cell. `key` tells two looks apart.
+  function cellLook(file, row, rowIndex, column) {
+    const columns = file.table.columns;
+    const index = columns.indexOf(column);
+    const loadedRow = loadedRowFor(file, row, rowIndex);
+    const look = {
+      column: column,
+      location: row.cells[columns.indexOf('location')],
+      text: row.cells[index],
+      editable: row.editable.indexOf(column) >= 0,
+      changed: loadedRow !== undefined && loadedRow.cells[index] !== row.cells[index],
+      outside: column === 'location' && row.outside,
+    };
+    look.key = JSON.stringify([look.location, look.text, look.editable, look.changed, look.outside]);
+    return look;
+  }
+
+  function fillCell(file, cell, look) {
+    const nodes = look.editable ? editableCell(file, look.location, look.column, look.text)
+                                : [element('span', {className: 'value', text: look.text})];
+    cell.classList.toggle('changed', look.changed);
+    if (look.changed) nodes.push(element('span', {className: 'marker changed-marker', text: 'changed'}));
+    if (look.outside) {
+      nodes.push(element('span', {className: 'marker outside-marker', text: 'outside 902-928 MHz'}));
+    }
+    cell.replaceChildren(...nodes);
   }
 
   // A frequency the user may set: a labelled field that Enter commits and
@@ -633,6 +682,7 @@
       } else if (event.key === 'Escape') {
         input.value = text;
         verdict.textContent = '';
+        input.removeAttribute('aria-invalid');
       }
     });
     return [label, input, verdict];
@@ -649,6 +699,13 @@
         verdict.textContent = typed + ': ' + answer.text.trim();
         input.setAttribute('aria-invalid', 'true');
         return;
+      }
+      // The field shows the module's text again, and no earlier refusal
+      // stands beside any field.
+      input.value = input.defaultValue;
+      for (const old of file.parts.tableBox.querySelectorAll('.verdict:not(:empty)')) {
+        old.textContent = '';
+        old.previousElementSibling.removeAttribute('aria-invalid');
       }
       if (answer.changed) keepImage(file, answer.bytes);
       await refreshFile(file);
