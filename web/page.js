@@ -222,8 +222,14 @@
     return text.replace(/\r\n/g, '\n');
   }
 
+  // A failure, at the top of the page.
   function showPageMessage(text) {
     document.getElementById('page-message').textContent = text;
+  }
+
+  // What a button for all the files did.
+  function showPageStatus(text) {
+    document.getElementById('page-status').textContent = text;
   }
 
   // Reads a CSV the module wrote (RFC 4180: quoted cells with doubled
@@ -908,8 +914,12 @@
   async function downloadAll() {
     const entries = [];
     const unchanged = [];
+    const unread = [];
     for (const file of files.slice()) {
-      if (!file.table) continue;
+      if (!file.table) {
+        unread.push(file.name);
+        continue;
+      }
       try {
         const answer = await rf.convert(file.name, currentBytes(file));
         if (answer.status === RF_DONE && answer.changed) {
@@ -923,7 +933,7 @@
       }
     }
     if (entries.length === 0) {
-      showPageMessage('The batch changes none of the files loaded: there is nothing to download.');
+      showPageStatus('The batch changes none of the files loaded: there is nothing to download.');
       return;
     }
     const names = distinctNames(entries.map(function (entry) { return entry.name; }));
@@ -936,9 +946,9 @@
       return;
     }
     download('rfretune-converted.zip', zip, 'application/zip');
-    showPageMessage('Downloaded rfretune-converted.zip with the converted ' + names.join(', ') +
+    showPageStatus('Downloaded rfretune-converted.zip with the converted ' + names.join(', ') +
                     (unchanged.length ? '; the batch changes nothing in ' + unchanged.join(', ') : '') +
-                    '.');
+                    (unread.length ? '; not taken: ' + unread.join(', ') : '') + '.');
   }
 
   // ---------------------------------------------------------------------
