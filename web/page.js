@@ -431,7 +431,7 @@
 
   // Loads one chosen or dropped file: its section appears at once, with
   // the module's text when the file is refused.
-  async function loadFile(chosen) {
+  function loadFile(chosen) {
     const file = {
       id: nextFileId++,
       name: chosen.name,
@@ -441,30 +441,32 @@
       pendingPlan: null,
       parts: null,
       shown: null,  // the table as shown, to change only what changed
+      turns: Promise.resolve(),  // what the user asked of the file, in turn
     };
     files.push(file);
     buildSection(file);
-    try {
-      await ready;
-      if (chosen.size > sizeCap) {
-        // Not even read: the module states its cap.
-        const answer = await rf.tooLarge(file.name);
-        setFileMessage(file, displayText(answer.text));
-        return;
-      }
-      const bytes = new Uint8Array(await chosen.arrayBuffer());
-      file.images.push(bytes);
-      const answer = await rf.table(file.name, bytes);
-      if (answer.status !== RF_DONE) {
-        setFileMessage(file, displayText(answer.text));
-        return;
-      }
-      file.loadedTable = JSON.parse(answer.text);
-      await showFile(file, file.loadedTable);
-    } catch (error) {
-      reportFailure(file, error);
-    }
+    inTurn(file, function () { return readFile(file, chosen); });
   }
+
+  async function readFile(file, chosen) {
+    await ready;
+    if (chosen.size > sizeCap) {
+      // Not even read: the module states its cap.
+      const answer = await rf.tooLarge(file.name);
+      setFileMessage(file, displayText(answer.text));
+      return;
+    }
+    const bytes = new Uint8Array(await chosen.arrayBuffer());
+    file.images.push(bytes);
+    const answer = await rf.table(file.name, bytes);
+    if (answer.status !== RF_DONE) {
+      setFileMessage(file, displayText(answer.text));
+      return;
+    }
+    file.loadedTable = JSON.parse(answer.text);
+    await showFile(file, file.loadedTable);
+  }
+
 
   // Shows the file as it stands: its type, its records, its picture.
   async function refreshFile(file) {
@@ -524,21 +526,33 @@
                   outcome, picture, tableBox};
     document.getElementById('files').append(section);
 
-    preview.addEventListener('click', function () { previewFile(file); });
-    convert.addEventListener('click', function () { convertAndDownload(file); });
-    undo.addEventListener('click', function () { undoEdit(file); });
+    preview.addEventListener('click', function () { inTurn(file, previewFile); });
+    convert.addEventListener('click', function () { inTurn(file, convertAndDownload); });
+    undo.addEventListener('click', function () { inTurn(file, undoEdit); });
     downloadEdited.addEventListener('click', function () {
-      download(file.name, currentBytes(file));
-      showOutcome(file, [element('p', {text: 'Downloaded ' + file.name +
-                                       ' as edited, without the batch.'})]);
+      inTurn(file, function () {
+        download(file.name, currentBytes(file));
+        showOutcome(file, [element('p', {text: 'Downloaded ' + file.name +
+                                         ' as edited, without the batch.'})]);
+      });
     });
     remove.addEventListener('click', function () { removeFile(file); });
-    exportCsv.addEventListener('click', function () { exportPlan(file); });
+    exportCsv.addEventListener('click', function () { inTurn(file, exportPlan); });
     planInput.addEventListener('change', function () {
       const chosen = planInput.files[0];
       planInput.value = '';
-      if (chosen) importPlan(file, chosen);
+      if (chosen) inTurn(file, function () { return importPlan(file, chosen); });
     });
+  }
+
+  // Runs what the user asked of a file after everything asked of it before
+  // has ended, so that an undo pressed while a value is being set, say,
+  // takes back that value and not the one before it.
+  function inTurn(file, task) {
+    file.turns = file.turns.then(function () { return task(file); }).catch(function (error) {
+      reportFailure(file, error);
+    });
+    return file.turns;
   }
 
   function showOutcome(file, nodes) {
@@ -684,7 +698,7 @@
     input.addEventListener('keydown', function (event) {
       if (event.key === 'Enter') {
         event.preventDefault();
-        setFrequency(file, location, column, input, verdict);
+        inTurn(file, function () { return setFrequency(file, location, column, input, verdict); });
       } else if (event.key === 'Escape') {
         input.value = text;
         verdict.textContent = '';
@@ -916,6 +930,7 @@
     const unchanged = [];
     const unread = [];
     for (const file of files.slice()) {
+      await file.turns;
       if (!file.table) {
         unread.push(file.name);
         continue;
@@ -992,7 +1007,7 @@
       }
       file.pendingPlan = {name: chosen.name, plan: plan, judged: judged};
       const apply = element('button', {type: 'button', text: 'Apply plan'});
-      apply.addEventListener('click', function () { applyPlan(file); });
+      apply.addEventListener('click', function () { inTurn(file, applyPlan); });
       showOutcome(file, [
         element('p', {text: 'What the plan ' + chosen.name + ' would change:'}),
         element('pre', {text: displayText(answer.text)}),
