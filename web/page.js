@@ -7,8 +7,8 @@
   'use strict';
 
   // How a module call ended (web/module.h).
+  // (RF_REFUSED, 1: the module's text says why.)
   const RF_DONE = 0;
-  const RF_REFUSED = 1;
   const RF_OUT_OF_MEMORY = 2;
 
   // The band picture's range and the band it shades, in MHz.
@@ -95,55 +95,40 @@
   }
 
   // Reads a result and frees it: {status, text, textBytes, bytes, changed}.
+  // Nothing is freed after a failure: the module is dropped whole.
   function takeResult(module, result) {
     if (result === 0) throw new ModuleFailure('Out of memory: the module had no room for its answer');
-    try {
-      const textBytes = module.HEAPU8.slice(module._rf_text(result),
-                                            module._rf_text(result) + module._rf_text_size(result));
-      const bytesAt = module._rf_bytes(result);
-      const outcome = {
-        status: module._rf_status(result),
-        textBytes: textBytes,
-        text: decoder.decode(textBytes),
-        bytes: module.HEAPU8.slice(bytesAt, bytesAt + module._rf_bytes_size(result)),
-        changed: module._rf_changed(result) !== 0,
-      };
-      if (outcome.status === RF_OUT_OF_MEMORY) throw new ModuleFailure(outcome.text.trim());
-      return outcome;
-    } finally {
-      module._rf_free(result);
-    }
+    const textAt = module._rf_text(result);
+    const bytesAt = module._rf_bytes(result);
+    const textBytes = module.HEAPU8.slice(textAt, textAt + module._rf_text_size(result));
+    const outcome = {
+      status: module._rf_status(result),
+      textBytes: textBytes,
+      text: decoder.decode(textBytes),
+      bytes: module.HEAPU8.slice(bytesAt, bytesAt + module._rf_bytes_size(result)),
+      changed: module._rf_changed(result) !== 0,
+    };
+    module._rf_free(result);
+    if (outcome.status === RF_OUT_OF_MEMORY) throw new ModuleFailure(outcome.text);
+    return outcome;
   }
 
-  // Calls the module's function `name` with a data file's name and bytes,
-  // then the texts in `texts` and the numbers in `numbers`, freeing all it
-  // copied in. Strings after the bytes are passed as pointers; a plan is
-  // passed as a pointer and its size.
+  // Calls the module's function `fn` with a data file's name and bytes,
+  // then `more`: texts (passed as pointers), bytes (a pointer and their
+  // size) and numbers (as they are). What it copied in is freed once the
+  // call has ended well; after a failure the module is dropped whole.
   function callOnFile(module, fn, fileName, bytes, more) {
     const pointers = [];
-    try {
-      const namePointer = copyInText(module, fileName);
-      pointers.push(namePointer);
-      const bytesPointer = copyIn(module, bytes);
-      pointers.push(bytesPointer);
-      const args = [namePointer, bytesPointer, bytes.length];
-      for (const item of more || []) {
-        if (typeof item === 'string') {
-          const pointer = copyInText(module, item);
-          pointers.push(pointer);
-          args.push(pointer);
-        } else if (item instanceof Uint8Array) {
-          const pointer = copyIn(module, item);
-          pointers.push(pointer);
-          args.push(pointer, item.length);
-        } else {
-          args.push(item);
-        }
-      }
-      return takeResult(module, module[fn].apply(null, args));
-    } finally {
-      for (const pointer of pointers) module._free(pointer);
-    }
+    const pass = function (item) {
+      if (typeof item === 'number') return [item];
+      const pointer = typeof item === 'string' ? copyInText(module, item) : copyIn(module, item);
+      pointers.push(pointer);
+      return typeof item === 'string' ? [pointer] : [pointer, item.length];
+    };
+    const args = [].concat(pass(fileName), pass(bytes), ...(more || []).map(pass));
+    const outcome = takeResult(module, module[fn].apply(null, args));
+    for (const pointer of pointers) module._free(pointer);
+    return outcome;
   }
 
   // The module's calls, each giving the result's fields.
@@ -157,11 +142,9 @@
     tooLarge: function (name) {
       return withModule('reading ' + name, function (m) {
         const pointer = copyInText(m, name);
-        try {
-          return takeResult(m, m._rf_too_large(pointer));
-        } finally {
-          m._free(pointer);
-        }
+        const outcome = takeResult(m, m._rf_too_large(pointer));
+        m._free(pointer);
+        return outcome;
       });
     },
     table: function (name, bytes) {
