@@ -139,6 +139,12 @@ int NextData(FileHandle file, std::int64_t from, std::int64_t size, std::int64_t
   const int fd = static_cast<int>(file);
   start = from;
   end = size;
+#if !defined(SEEK_DATA)
+  // A C library that cannot ask for holes (emscripten's, which the page's
+  // build compiles this with): the rest is copied.
+  (void)fd;
+  return 0;
+#else
   const off_t data = lseek(fd, from, SEEK_DATA);
   if (data < 0) {
     // Nothing but a hole up to the end of the file.
@@ -158,6 +164,7 @@ int NextData(FileHandle file, std::int64_t from, std::int64_t size, std::int64_t
   // file shortened meanwhile shows as a short read.
   if (hole > start && hole < size) end = hole;
   return 0;
+#endif
 }
 
 int SetSize(FileHandle file, std::int64_t size) {
@@ -193,8 +200,13 @@ int PlaceWithoutReplacing(const std::string& from, const std::string& to) {
       link_error != ENOSYS && link_error != EMLINK) {
     return link_error;
   }
+#if defined(RENAME_NOREPLACE)
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   return errno == EINVAL || errno == ENOSYS ? link_error : errno;
+#else
+  // A C library without it (emscripten's): no rename that refuses to replace.
+  return link_error;
+#endif
 }
 
 bool NameTaken(int error) { return error == EEXIST; }

@@ -7,8 +7,8 @@
   'use strict';
 
   // How a module call ended (web/module.h).
+  // (RF_REFUSED, 1: the module's text says why.)
   const RF_DONE = 0;
-  const RF_REFUSED = 1;
   const RF_OUT_OF_MEMORY = 2;
 
   // The band picture's range and the band it shades, in MHz.
@@ -95,55 +95,40 @@
   }
 
   // Reads a result and frees it: {status, text, textBytes, bytes, changed}.
+  // Nothing is freed after a failure: the module is dropped whole.
   function takeResult(module, result) {
     if (result === 0) throw new ModuleFailure('Out of memory: the module had no room for its answer');
-    try {
-      const textBytes = module.HEAPU8.slice(module._rf_text(result),
-                                            module._rf_text(result) + module._rf_text_size(result));
-      const bytesAt = module._rf_bytes(result);
-      const outcome = {
-        status: module._rf_status(result),
-        textBytes: textBytes,
-        text: decoder.decode(textBytes),
-        bytes: module.HEAPU8.slice(bytesAt, bytesAt + module._rf_bytes_size(result)),
-        changed: module._rf_changed(result) !== 0,
-      };
-      if (outcome.status === RF_OUT_OF_MEMORY) throw new ModuleFailure(outcome.text.trim());
-      return outcome;
-    } finally {
-      module._rf_free(result);
-    }
+    const textAt = module._rf_text(result);
+    const bytesAt = module._rf_bytes(result);
+    const textBytes = module.HEAPU8.slice(textAt, textAt + module._rf_text_size(result));
+    const outcome = {
+      status: module._rf_status(result),
+      textBytes: textBytes,
+      text: decoder.decode(textBytes),
+      bytes: module.HEAPU8.slice(bytesAt, bytesAt + module._rf_bytes_size(result)),
+      changed: module._rf_changed(result) !== 0,
+    };
+    module._rf_free(result);
+    if (outcome.status === RF_OUT_OF_MEMORY) throw new ModuleFailure(outcome.text);
+    return outcome;
   }
 
-  // Calls the module's function `name` with a data file's name and bytes,
-  // then the texts in `texts` and the numbers in `numbers`, freeing all it
-  // copied in. Strings after the bytes are passed as pointers; a plan is
-  // passed as a pointer and its size.
+  // Calls the module's function `fn` with a data file's name and bytes,
+  // then `more`: texts (passed as pointers), bytes (a pointer and their
+  // size) and numbers (as they are). What it copied in is freed once the
+  // call has ended well; after a failure the module is dropped whole.
   function callOnFile(module, fn, fileName, bytes, more) {
     const pointers = [];
-    try {
-      const namePointer = copyInText(module, fileName);
-      pointers.push(namePointer);
-      const bytesPointer = copyIn(module, bytes);
-      pointers.push(bytesPointer);
-      const args = [namePointer, bytesPointer, bytes.length];
-      for (const item of more || []) {
-        if (typeof item === 'string') {
-          const pointer = copyInText(module, item);
-          pointers.push(pointer);
-          args.push(pointer);
-        } else if (item instanceof Uint8Array) {
-          const pointer = copyIn(module, item);
-          pointers.push(pointer);
-          args.push(pointer, item.length);
-        } else {
-          args.push(item);
-        }
-      }
-      return takeResult(module, module[fn].apply(null, args));
-    } finally {
-      for (const pointer of pointers) module._free(pointer);
-    }
+    const pass = function (item) {
+      if (typeof item === 'number') return [item];
+      const pointer = typeof item === 'string' ? copyInText(module, item) : copyIn(module, item);
+      pointers.push(pointer);
+      return typeof item === 'string' ? [pointer] : [pointer, item.length];
+    };
+    const args = [].concat(pass(fileName), pass(bytes), ...(more || []).map(pass));
+    const outcome = takeResult(module, module[fn].apply(null, args));
+    for (const pointer of pointers) module._free(pointer);
+    return outcome;
   }
 
   // The module's calls, each giving the result's fields.
@@ -157,11 +142,9 @@
     tooLarge: function (name) {
       return withModule('reading ' + name, function (m) {
         const pointer = copyInText(m, name);
-        try {
-          return takeResult(m, m._rf_too_large(pointer));
-        } finally {
-          m._free(pointer);
-        }
+        const outcome = takeResult(m, m._rf_too_large(pointer));
+        m._free(pointer);
+        return outcome;
       });
     },
     table: function (name, bytes) {
@@ -222,8 +205,14 @@
     return text.replace(/\r\n/g, '\n');
   }
 
+  // A failure, at the top of the page.
   function showPageMessage(text) {
     document.getElementById('page-message').textContent = text;
+  }
+
+  // What a button for all the files did.
+  function showPageStatus(text) {
+    document.getElementById('page-status').textContent = text;
   }
 
   // Reads a CSV the module wrote (RFC 4180: quoted cells with doubled
@@ -425,7 +414,7 @@
 
   // Loads one chosen or dropped file: its section appears at once, with
   // the module's text when the file is refused.
-  async function loadFile(chosen) {
+  function loadFile(chosen) {
     const file = {
       id: nextFileId++,
       name: chosen.name,
@@ -434,30 +423,33 @@
       loadedTable: null,
       pendingPlan: null,
       parts: null,
+      shown: null,  // the table as shown, to change only what changed
+      turns: Promise.resolve(),  // what the user asked of the file, in turn
     };
     files.push(file);
     buildSection(file);
-    try {
-      await ready;
-      if (chosen.size > sizeCap) {
-        // Not even read: the module states its cap.
-        const answer = await rf.tooLarge(file.name);
-        setFileMessage(file, displayText(answer.text));
-        return;
-      }
-      const bytes = new Uint8Array(await chosen.arrayBuffer());
-      file.images.push(bytes);
-      const answer = await rf.table(file.name, bytes);
-      if (answer.status !== RF_DONE) {
-        setFileMessage(file, displayText(answer.text));
-        return;
-      }
-      file.loadedTable = JSON.parse(answer.text);
-      await showFile(file, file.loadedTable);
-    } catch (error) {
-      reportFailure(file, error);
-    }
+    inTurn(file, function () { return readFile(file, chosen); });
   }
+
+  async function readFile(file, chosen) {
+    await ready;
+    if (chosen.size > sizeCap) {
+      // Not even read: the module states its cap.
+      const answer = await rf.tooLarge(file.name);
+      setFileMessage(file, displayText(answer.text));
+      return;
+    }
+    const bytes = new Uint8Array(await chosen.arrayBuffer());
+    file.images.push(bytes);
+    const answer = await rf.table(file.name, bytes);
+    if (answer.status !== RF_DONE) {
+      setFileMessage(file, displayText(answer.text));
+      return;
+    }
+    file.loadedTable = JSON.parse(answer.text);
+    await showFile(file, file.loadedTable);
+  }
+
 
   // Shows the file as it stands: its type, its records, its picture.
   async function refreshFile(file) {
@@ -517,21 +509,33 @@
                   outcome, picture, tableBox};
     document.getElementById('files').append(section);
 
-    preview.addEventListener('click', function () { previewFile(file); });
-    convert.addEventListener('click', function () { convertAndDownload(file); });
-    undo.addEventListener('click', function () { undoEdit(file); });
+    preview.addEventListener('click', function () { inTurn(file, previewFile); });
+    convert.addEventListener('click', function () { inTurn(file, convertAndDownload); });
+    undo.addEventListener('click', function () { inTurn(file, undoEdit); });
     downloadEdited.addEventListener('click', function () {
-      download(file.name, currentBytes(file));
-      showOutcome(file, [element('p', {text: 'Downloaded ' + file.name +
-                                       ' as edited, without the batch.'})]);
+      inTurn(file, function () {
+        download(file.name, currentBytes(file));
+        showOutcome(file, [element('p', {text: 'Downloaded ' + file.name +
+                                         ' as edited, without the batch.'})]);
+      });
     });
     remove.addEventListener('click', function () { removeFile(file); });
-    exportCsv.addEventListener('click', function () { exportPlan(file); });
+    exportCsv.addEventListener('click', function () { inTurn(file, exportPlan); });
     planInput.addEventListener('change', function () {
       const chosen = planInput.files[0];
       planInput.value = '';
-      if (chosen) importPlan(file, chosen);
+      if (chosen) inTurn(file, function () { return importPlan(file, chosen); });
     });
+  }
+
+  // Runs what the user asked of a file after everything asked of it before
+  // has ended, so that an undo pressed while a value is being set, say,
+  // takes back that value and not the one before it.
+  function inTurn(file, task) {
+    file.turns = file.turns.then(function () { return task(file); }).catch(function (error) {
+      reportFailure(file, error);
+    });
+    return file.turns;
   }
 
   function showOutcome(file, nodes) {
@@ -571,40 +575,51 @@
     return loaded.find(function (other) { return other.cells[location] === row.cells[location]; });
   }
 
+  // Shows the file's records. The first time, and whenever the rows or the
+  // columns shown change, the table is made anew; otherwise only the cells
+  // and rows that changed are, so that an edit in a file of thousands of
+  // records does not lay the whole table out again.
   function renderTable(file) {
-    const table = file.table;
     const columns = shownColumns(file);
-    const locationIndex = table.columns.indexOf('location');
+    const shape = columns.join(',') + '/' + file.table.rows.length;
+    if (!file.shown || file.shown.shape !== shape) {
+      buildTable(file, columns, shape);
+      return;
+    }
+    file.table.rows.forEach(function (row, rowIndex) {
+      const shownRow = file.shown.rows[rowIndex];
+      const rowClass = rowClassName(row);
+      if (shownRow.tr.className !== rowClass) shownRow.tr.className = rowClass;
+      columns.forEach(function (column, i) {
+        const look = cellLook(file, row, rowIndex, column);
+        if (look.key !== shownRow.keys[i]) {
+          fillCell(file, shownRow.cells[i], look);
+          shownRow.keys[i] = look.key;
+        }
+      });
+    });
+  }
+
+  function buildTable(file, columns, shape) {
+    const table = file.table;
     const head = element('tr', {}, columns.map(function (column) {
       return element('th', {scope: 'col', 'data-column': column, text: column});
     }));
     const body = element('tbody');
+    const shownRows = [];
     table.rows.forEach(function (row, rowIndex) {
-      const loadedRow = loadedRowFor(file, row, rowIndex);
-      const tr = element('tr');
-      if (row.outside) tr.className = 'outside';
-      if (row.editable.length === 0) tr.classList.add('fixed');
+      const tr = element('tr', {className: rowClassName(row)});
+      const shownRow = {tr: tr, cells: [], keys: []};
       for (const column of columns) {
-        const index = table.columns.indexOf(column);
-        const text = row.cells[index];
-        const isLocation = index === locationIndex;
-        const cell = element(isLocation ? 'th' : 'td', {'data-column': column});
-        if (isLocation) cell.setAttribute('scope', 'row');
-        if (row.editable.indexOf(column) >= 0) {
-          cell.append(...editableCell(file, row.cells[locationIndex], column, text));
-        } else {
-          cell.append(element('span', {className: 'value', text: text}));
-        }
-        if (loadedRow && loadedRow.cells[index] !== text) {
-          cell.classList.add('changed');
-          cell.append(element('span', {className: 'marker changed-marker', text: 'changed'}));
-        }
-        if (isLocation && row.outside) {
-          cell.append(element('span', {className: 'marker outside-marker',
-                                       text: 'outside 902-928 MHz'}));
-        }
+        const look = cellLook(file, row, rowIndex, column);
+        const cell = element(column === 'location' ? 'th' : 'td', {'data-column': column});
+        if (column === 'location') cell.setAttribute('scope', 'row');
+        fillCell(file, cell, look);
+        shownRow.cells.push(cell);
+        shownRow.keys.push(look.key);
         tr.append(cell);
       }
+      shownRows.push(shownRow);
       body.append(tr);
     });
     const caption = element('caption', {text: 'Records of ' + file.name +
@@ -612,6 +627,43 @@
                                           'field and press Enter to set it)' : '')});
     file.parts.tableBox.replaceChildren(element('table', {className: 'records'},
                                                 [caption, element('thead', {}, [head]), body]));
+    file.shown = {shape: shape, rows: shownRows};
+  }
+
+  // A row outside the band is coloured; one without editable cells is
+  // marked as such.
+  function rowClassName(row) {
+    return (row.outside ? 'outside ' : '') + (row.editable.length === 0 ? 'fixed' : '');
+  }
+
+  // What one cell shows: the module's text, whether it may be edited,
+  // whether it differs from the file as loaded, and the row's band marker
+  // in the location cell. `key` tells two looks apart.
+  function cellLook(file, row, rowIndex, column) {
+    const columns = file.table.columns;
+    const index = columns.indexOf(column);
+    const loadedRow = loadedRowFor(file, row, rowIndex);
+    const look = {
+      column: column,
+      location: row.cells[columns.indexOf('location')],
+      text: row.cells[index],
+      editable: row.editable.indexOf(column) >= 0,
+      changed: loadedRow !== undefined && loadedRow.cells[index] !== row.cells[index],
+      outside: column === 'location' && row.outside,
+    };
+    look.key = JSON.stringify([look.location, look.text, look.editable, look.changed, look.outside]);
+    return look;
+  }
+
+  function fillCell(file, cell, look) {
+    const nodes = look.editable ? editableCell(file, look.location, look.column, look.text)
+                                : [element('span', {className: 'value', text: look.text})];
+    cell.classList.toggle('changed', look.changed);
+    if (look.changed) nodes.push(element('span', {className: 'marker changed-marker', text: 'changed'}));
+    if (look.outside) {
+      nodes.push(element('span', {className: 'marker outside-marker', text: 'outside 902-928 MHz'}));
+    }
+    cell.replaceChildren(...nodes);
   }
 
   // A frequency the user may set: a labelled field that Enter commits and
@@ -629,10 +681,11 @@
     input.addEventListener('keydown', function (event) {
       if (event.key === 'Enter') {
         event.preventDefault();
-        setFrequency(file, location, column, input, verdict);
+        inTurn(file, function () { return setFrequency(file, location, column, input, verdict); });
       } else if (event.key === 'Escape') {
         input.value = text;
         verdict.textContent = '';
+        input.removeAttribute('aria-invalid');
       }
     });
     return [label, input, verdict];
@@ -649,6 +702,13 @@
         verdict.textContent = typed + ': ' + answer.text.trim();
         input.setAttribute('aria-invalid', 'true');
         return;
+      }
+      // The field shows the module's text again, and no earlier refusal
+      // stands beside any field.
+      input.value = input.defaultValue;
+      for (const old of file.parts.tableBox.querySelectorAll('.verdict:not(:empty)')) {
+        old.textContent = '';
+        old.previousElementSibling.removeAttribute('aria-invalid');
       }
       if (answer.changed) keepImage(file, answer.bytes);
       await refreshFile(file);
@@ -851,8 +911,13 @@
   async function downloadAll() {
     const entries = [];
     const unchanged = [];
+    const unread = [];
     for (const file of files.slice()) {
-      if (!file.table) continue;
+      await file.turns;
+      if (!file.table) {
+        unread.push(file.name);
+        continue;
+      }
       try {
         const answer = await rf.convert(file.name, currentBytes(file));
         if (answer.status === RF_DONE && answer.changed) {
@@ -866,7 +931,7 @@
       }
     }
     if (entries.length === 0) {
-      showPageMessage('The batch changes none of the files loaded: there is nothing to download.');
+      showPageStatus('The batch changes none of the files loaded: there is nothing to download.');
       return;
     }
     const names = distinctNames(entries.map(function (entry) { return entry.name; }));
@@ -879,9 +944,9 @@
       return;
     }
     download('rfretune-converted.zip', zip, 'application/zip');
-    showPageMessage('Downloaded rfretune-converted.zip with the converted ' + names.join(', ') +
+    showPageStatus('Downloaded rfretune-converted.zip with the converted ' + names.join(', ') +
                     (unchanged.length ? '; the batch changes nothing in ' + unchanged.join(', ') : '') +
-                    '.');
+                    (unread.length ? '; not taken: ' + unread.join(', ') : '') + '.');
   }
 
   // ---------------------------------------------------------------------
@@ -925,7 +990,7 @@
       }
       file.pendingPlan = {name: chosen.name, plan: plan, judged: judged};
       const apply = element('button', {type: 'button', text: 'Apply plan'});
-      apply.addEventListener('click', function () { applyPlan(file); });
+      apply.addEventListener('click', function () { inTurn(file, applyPlan); });
       showOutcome(file, [
         element('p', {text: 'What the plan ' + chosen.name + ' would change:'}),
         element('pre', {text: displayText(answer.text)}),
