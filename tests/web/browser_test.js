@@ -14,6 +14,9 @@
 // - an edit accepted (the table and the bytes as the editor leaves them),
 //   converted and downloaded (the program's batch over those bytes); one
 //   refused with the editor's text; Undo back to the file as loaded;
+// - Export CSV: the CSV listing; a plan imported: refused with the
+//   program's lines, or previewed and applied with the program's texts and
+//   bytes, then undone;
 // - Convert and download of every demo file: the program's bytes;
 // - Download all: one ZIP, stored, every member's name, CRC and bytes the
 //   program's;
@@ -38,7 +41,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const {
-  RF_DONE, Option, NativeBuild, Run, RunOnCopy, NativeCalls: NativeCallsOf, ParseCsv,
+  RF_DONE, Option, NativeBuild, Run, RunOnCopy, NativeCalls: NativeCallsOf, ParseCsv, CsvRow,
 } = require('./native.js');
 
 const pagePath = Option('--page', 'build-web/rfretune.html');
@@ -127,6 +130,10 @@ function ExpectedStrip(marks) {
     marks: inside.map((mark) => `${mark.text} MHz${mark.derived ? ' (derived) derived' : ''}`).sort(),
     outside,
   };
+}
+
+function CsvText(rows) {
+  return rows.map(CsvRow).join('');
 }
 
 // Clicks a control and takes the download it starts: its name and bytes.
@@ -246,6 +253,7 @@ before(async () => {
   const pages = [pathToFileURL(pagePath).href, pathToFileURL(smallPagePath).href];
   await context.route('**/*', (route) => (pages.includes(route.request().url()) ? route.continue() : route.abort()));
   page = await OpenPage(pagePath);
+  await page.getByLabel('Choose data files').setInputFiles(demo.map((file) => file.path));
 });
 
 after(async () => {
@@ -283,7 +291,6 @@ test('the page opens from disk with its version, under a policy of its own scrip
 });
 
 test('the demo files, chosen, show their type and each record as the listing does', async () => {
-  await page.getByLabel('Choose data files').setInputFiles(demo.map((file) => file.path));
   for (const file of demo) {
     const section = Section(file.name);
     await section.locator('table.records').waitFor();
@@ -377,6 +384,56 @@ test('an edit is judged and stored as the editor does, converted with it, refuse
                            ExpectedTable(file.table, file.table, file.listing, file.listing), `${name} undone`);
     assert.ok(await undo.isDisabled(), `${name}: Undo still offered`);
     assert.ok(await section.getByRole('button', { name: 'Download as edited', exact: true }).isDisabled());
+  }
+});
+
+test('Export CSV gives the CSV listing, and a plan imported previews, applies and refuses as --apply does', async () => {
+  for (const name of ['radio.910', 'kpg35d.dat']) {
+    const file = Demo(name);
+    const section = Section(name);
+    const exported = await Download(section.getByRole('button', { name: 'Export CSV', exact: true }));
+    assert.strictEqual(exported.name, name + '.csv');
+    assert.ok(exported.bytes.equals(file.listing), `${name}: the exported CSV is not the listing`);
+
+    // The listing with one value set, and with one the editor refuses.
+    const rows = ParseCsv(file.listing.toString('utf8'));
+    const row = file.table.rows.findIndex((r) => r.editable.length > 0);
+    const column = rows[0].indexOf(file.table.rows[row].editable[0]);
+    const Plan = (planName, value) => {
+      const edited = rows.map((cells) => cells.slice());
+      edited[row + 1][column] = value;
+      const planPath = path.join(scratch, planName);
+      fs.writeFileSync(planPath, CsvText(edited));
+      return planPath;
+    };
+    const plan = Plan('plan.csv', '915.0125');
+    const refusedPlan = Plan('refused.csv', '929.0000');
+    const Apply = async (planPath, dryRun) => RunOnCopy(program, name, file.bytes,
+      ['--no-backup', '--apply', planPath, ...(dryRun ? ['--dry-run'] : [])]);
+    const dryRun = await Apply(plan, true);
+    const applied = await Apply(plan, false);
+    const refused = await Apply(refusedPlan, true);
+    assert.strictEqual(applied.run.status, 0, Shown(applied.run.stderr));
+    assert.strictEqual(refused.run.status, 1);
+
+    const input = section.getByLabel('Import plan', { exact: true });
+    await input.setInputFiles(refusedPlan);
+    const refusal = section.locator('.outcome pre.refusal');
+    await refusal.waitFor();
+    // The command line names the plan by the path it was given.
+    assert.strictEqual(await refusal.textContent(),
+                       Shown(refused.run.stderr).split(refusedPlan).join('refused.csv') + '\n');
+    await input.setInputFiles(plan);
+    const apply = section.getByRole('button', { name: 'Apply plan', exact: true });
+    await apply.waitFor();
+    assert.strictEqual(await section.locator('.outcome pre').textContent(), Shown(dryRun.run.stdout) + '\n');
+    await apply.click();
+    await section.getByText(/^Applied plan\.csv/).waitFor();
+    assert.strictEqual(await section.locator('.outcome pre').textContent(), Shown(applied.run.stdout) + '\n');
+    const edited = await Download(section.getByRole('button', { name: 'Download as edited', exact: true }));
+    assert.ok(edited.bytes.equals(applied.after), `${name}: the plan's bytes are not the program's`);
+    await section.getByRole('button', { name: 'Undo', exact: true }).click();
+    await section.getByText('the file is as loaded').waitFor();
   }
 });
 
