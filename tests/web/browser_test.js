@@ -17,9 +17,10 @@
 // - Export CSV: the CSV listing; a plan imported: refused with the
 //   program's lines, or previewed and applied with the program's texts and
 //   bytes, then undone;
-// - Convert and download of every demo file: the program's bytes;
-// - Download all: one ZIP, stored, every member's name, CRC and bytes the
-//   program's;
+// - Convert and download of every demo file: the program's bytes; of a
+//   file the batch leaves: a message, and no download;
+// - Download all: one ZIP, stored, of the files the batch changes, every
+//   member's name, CRC and bytes the program's;
 // - a file over the cap, an unknown ending, a withdrawn type and an empty
 //   file: the module's texts, and the page goes on working;
 // - in a page whose module may grow to little memory, an allocation that
@@ -32,6 +33,9 @@
 //
 //   node tests/web/browser_test.js [--page HTML] [--native BUILD] [--small-page HTML]
 //
+// The tests run in order over one page, the demo files chosen before them;
+// each test leaves the files as loaded, and the one that converts a file
+// the batch leaves loads it for Download all after it.
 // (defaults build-web/rfretune.html, build, build-web-small/rfretune.html).
 const { after, before, test } = require('node:test');
 const assert = require('node:assert');
@@ -437,16 +441,26 @@ test('Export CSV gives the CSV listing, and a plan imported previews, applies an
   }
 });
 
-test('Convert and download gives the program\'s bytes under the file\'s name', async () => {
+test('Convert and download gives the program\'s bytes under the file\'s name, and nothing for a file it leaves', async () => {
+  // A file the batch has converted already, which it leaves as it is.
+  const again = { name: 'again.910', bytes: Demo('radio.910').converted };
+  const rerun = await RunOnCopy(program, again.name, again.bytes, ['--no-backup']);
+  assert.ok(rerun.after.equals(again.bytes), 'the program\'s batch changes its own result');
+  fs.writeFileSync(path.join(scratch, again.name), again.bytes);
+  await page.getByLabel('Choose data files').setInputFiles(path.join(scratch, again.name));
+  const section = Section(again.name);
+  await section.locator('table.records').waitFor();
+  const downloads = [];
+  const Count = () => downloads.push(1);
+  page.on('download', Count);
+  await section.getByRole('button', { name: 'Convert and download', exact: true }).click();
+  await section.getByText(`The batch changes nothing in ${again.name}: there is nothing to download.`).waitFor();
+  await page.waitForTimeout(500);
+  page.off('download', Count);
+  assert.strictEqual(downloads.length, 0, 'a download of a file the batch leaves');
+
   for (const file of demo) {
-    const section = Section(file.name);
-    const convert = section.getByRole('button', { name: 'Convert and download', exact: true });
-    if (file.converted.equals(file.bytes)) {
-      await convert.click();
-      await section.getByText(/changes nothing/).waitFor();
-      continue;
-    }
-    const converted = await Download(convert);
+    const converted = await Download(Section(file.name).getByRole('button', { name: 'Convert and download', exact: true }));
     assert.strictEqual(converted.name, file.name);
     assert.ok(converted.bytes.equals(file.converted), `${file.name}: not the program's bytes`);
   }
@@ -456,6 +470,7 @@ test('Download all gives one stored ZIP of every converted file', async () => {
   const zip = await Download(page.getByRole('button', { name: 'Download all', exact: true }));
   assert.match(zip.name, /\.zip$/);
   const members = ReadZip(zip.bytes);
+  // again.910, which the batch leaves, is not among them.
   const changed = demo.filter((file) => !file.converted.equals(file.bytes));
   assert.deepStrictEqual(members.map((m) => m.name), changed.map((file) => file.name));
   members.forEach((member, k) => assert.ok(member.bytes.equals(changed[k].converted), member.name));
