@@ -1,0 +1,129 @@
+// What the page's table and picture are made of: rf_table's rows are the
+// listing's CSV rows, its editable cells those the editor reaches, and its
+// marks one for each stored frequency.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/family_fixtures.h"
+#include "app/image_run.h"
+#include "web/module.h"
+
+namespace rfretune {
+namespace {
+
+using Result = std::unique_ptr<RfResult, void (*)(RfResult*)>;
+
+Result Call(RfResult* result) { return Result(result, rf_free); }
+
+std::string TextOf(const Result& result) {
+  return std::string(rf_text(result.get()), rf_text_size(result.get()));
+}
+
+// The JSON string as the module writes it, for a cell without quotes,
+// backslashes or control characters (the listing's cells have none).
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The cells of each CSV line after the header (the listing quotes none of
+// its demo files' cells).
+std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = csv.find("\r\n") + 2;
+  while (at < csv.size()) {
+    const std::size_t end = csv.find("\r\n", at);
+    std::vector<std::string> cells(1);
+    for (std::size_t k = at; k < end; ++k) {
+      if (csv[k] == ',') {
+        cells.emplace_back();
+      } else {
+        cells.back() += csv[k];
+      }
+    }
+    rows.push_back(cells);
+    at = end + 2;
+  }
+  return rows;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(ModuleTableTest, RowsAreTheListingsRowsInOrder) {
+  for (const DemoFile& demo : AllDemoFiles()) {
+    const Result table = Call(rf_table(demo.name.c_str(), demo.bytes.data(), demo.bytes.size()));
+    ASSERT_EQ(rf_status(table.get()), RF_DONE) << demo.name;
+    const std::string json = TextOf(table);
+    const std::string csv = ListImage(demo.name, ByteImage(demo.bytes), true).text;
+    std::size_t at = json.find("\"rows\":[");
+    ASSERT_NE(at, std::string::npos);
+    for (const std::vector<std::string>& cells : CsvRows(csv)) {
+      std::string row = "{\"cells\":[";
+      for (std::size_t k = 0; k < cells.size(); ++k) row += (k > 0 ? "," : "") + Quoted(cells[k]);
+      at = json.find(row + "]", at);
+      ASSERT_NE(at, std::string::npos) << demo.name << ": " << row;
+    }
+    EXPECT_EQ(Count(json, "{\"cells\":"), CsvRows(csv).size()) << demo.name;
+  }
+}
+
+TEST(ModuleTableTest, CellsTakeValuesWhereTheEditorDoes) {
+  const DemoFile* demo = nullptr;
+  const std::vector<DemoFile> demos = AllDemoFiles();
+  for (const DemoFile& file : demos) {
+    if (file.name == "radio.910") demo = &file;
+  }
+  ASSERT_NE(demo, nullptr);
+  const Result table = Call(rf_table("radio.910", demo->bytes.data(), demo->bytes.size()));
+  const std::string json = TextOf(table);
+  EXPECT_NE(json.find("{\"ending\":\"910\",\"model\":\"TK-941\","), std::string::npos);
+  EXPECT_NE(json.find("\"plans\":true"), std::string::npos);
+  const auto row_of = [&json](const std::string& location) {
+    const std::size_t at = json.find("{\"cells\":[\"" + location + "\"");
+    return at == std::string::npos ? std::string() : json.substr(at, json.find('}', at) - at);
+  };
+  EXPECT_NE(row_of("system 1 group 1").find("\"editable\":[\"frequency_mhz\"],\"outside\":true"),
+            std::string::npos);
+  EXPECT_NE(row_of("system 1 group 9").find("\"editable\":[\"frequency_mhz\"],\"outside\":false"),
+            std::string::npos);
+  EXPECT_NE(row_of("system 3 group 1").find("\"editable\":[]"), std::string::npos);
+  EXPECT_NE(row_of("system 2").find("\"editable\":[]"), std::string::npos);
+  // One mark for each record's frequency, the trunked ones too.
+  EXPECT_NE(json.find("{\"mhz\":935.0125,\"text\":\"935.0125\",\"derived\":false}"),
+            std::string::npos);
+  EXPECT_NE(json.find("{\"mhz\":1257.4125,"), std::string::npos);
+  EXPECT_EQ(Count(json, "{\"mhz\":"), Count(json, "\"frequency_mhz\"]") + 2);
+}
+
+TEST(ModuleTableTest, DerivedValuesAreMarkedAsSuch) {
+  for (const DemoFile& demo : AllDemoFiles()) {
+    if (demo.name != "radio.900" && demo.name != "radio.B80") continue;
+    const Result table = Call(rf_table(demo.name.c_str(), demo.bytes.data(), demo.bytes.size()));
+    const std::string json = TextOf(table);
+    EXPECT_NE(json.find("\"plans\":false"), std::string::npos) << demo.name;
+    EXPECT_EQ(Count(json, "\"editable\":[\""), 0u) << demo.name;
+    EXPECT_GT(Count(json, "\"derived\":true"), 0u) << demo.name;
+    EXPECT_EQ(Count(json, "\"derived\":false"), 0u) << demo.name;
+  }
+}
+
+TEST(ModuleTableTest, RefusedFilesGetTheProgramsWords) {
+  const std::vector<std::uint8_t> bytes(64, 0);
+  const Result unknown = Call(rf_table("radio.xyz", bytes.data(), bytes.size()));
+  EXPECT_EQ(rf_status(unknown.get()), RF_REFUSED);
+  EXPECT_EQ(TextOf(unknown), "File RADIO.XYZ not found\r\n");
+  const Result too_large = Call(rf_too_large("big.910"));
+  EXPECT_EQ(rf_status(too_large.get()), RF_REFUSED);
+  EXPECT_NE(TextOf(too_large).find("big.910"), std::string::npos);
+  EXPECT_EQ(rf_size_cap(), std::size_t{16} << 20);
+}
+
+}  // namespace
+}  // namespace rfretune
