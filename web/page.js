@@ -314,9 +314,9 @@
     const put = function (bytes) { zip.set(bytes, at); at += bytes.length; };
     const offsets = [];
     const crcs = entries.map(function (entry) { return crc32(entry.bytes); });
-    entries.forEach(function (entry, i) {
-      offsets.push(at);
-      u32(0x04034B50);  // local file header
+    // What the local header and the central directory both say of an entry,
+    // from the version needed to extract it to the length of its name.
+    function entryFields(entry, i) {
       u16(20);          // version needed: 2.0
       u16(0x0800);      // names in UTF-8
       u16(0);           // stored
@@ -326,6 +326,11 @@
       u32(entry.bytes.length);
       u32(entry.bytes.length);
       u16(names[i].length);
+    }
+    entries.forEach(function (entry, i) {
+      offsets.push(at);
+      u32(0x04034B50);  // local file header
+      entryFields(entry, i);
       u16(0);           // no extra field
       put(names[i]);
       put(entry.bytes);
@@ -334,15 +339,7 @@
     entries.forEach(function (entry, i) {
       u32(0x02014B50);  // central directory header
       u16(20);          // made by: MS-DOS, 2.0
-      u16(20);
-      u16(0x0800);
-      u16(0);
-      u16(time);
-      u16(day);
-      u32(crcs[i]);
-      u32(entry.bytes.length);
-      u32(entry.bytes.length);
-      u16(names[i].length);
+      entryFields(entry, i);
       u16(0);           // extra field
       u16(0);           // comment
       u16(0);           // disk

@@ -25,7 +25,10 @@ std::string TextOf(const Result& result) {
 
 // The JSON string as the module writes it, for a cell without quotes,
 // backslashes or control characters (the listing's cells have none).
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '"');
+  return quoted.append(text).append(1, '"');
+}
 
 // The cells of each CSV line after the header (the listing quotes none of
 // its demo files' cells).
@@ -66,7 +69,10 @@ TEST(ModuleTableTest, RowsAreTheListingsRowsInOrder) {
     ASSERT_NE(at, std::string::npos);
     for (const std::vector<std::string>& cells : CsvRows(csv)) {
       std::string row = "{\"cells\":[";
-      for (std::size_t k = 0; k < cells.size(); ++k) row += (k > 0 ? "," : "") + Quoted(cells[k]);
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (k > 0) row += ',';
+        row += Quoted(cells[k]);
+      }
       at = json.find(row + "]", at);
       ASSERT_NE(at, std::string::npos) << demo.name << ": " << row;
     }
@@ -86,7 +92,7 @@ TEST(ModuleTableTest, CellsTakeValuesWhereTheEditorDoes) {
   EXPECT_NE(json.find("{\"ending\":\"910\",\"model\":\"TK-941\","), std::string::npos);
   EXPECT_NE(json.find("\"plans\":true"), std::string::npos);
   const auto row_of = [&json](const std::string& location) {
-    const std::size_t at = json.find("{\"cells\":[\"" + location + "\"");
+    const std::size_t at = json.find(std::string("{\"cells\":[").append(Quoted(location)));
     return at == std::string::npos ? std::string() : json.substr(at, json.find('}', at) - at);
   };
   EXPECT_NE(row_of("system 1 group 1").find("\"editable\":[\"frequency_mhz\"],\"outside\":true"),
