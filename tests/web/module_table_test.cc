@@ -10,6 +10,7 @@
 
 #include "app/family_fixtures.h"
 #include "app/image_run.h"
+#include "formats/kpg25d/kpg25d_layout.h"
 #include "web/module.h"
 
 namespace rfretune {
@@ -106,6 +107,33 @@ TEST(ModuleTableTest, CellsTakeValuesWhereTheEditorDoes) {
             std::string::npos);
   EXPECT_NE(json.find("{\"mhz\":1257.4125,"), std::string::npos);
   EXPECT_EQ(Count(json, "{\"mhz\":"), Count(json, "\"frequency_mhz\"]") + 2);
+}
+
+// Two systems over the same records: a value typed in one shows in the
+// other's row too, and the picture has one mark for the bytes, not two.
+TEST(ModuleTableTest, CellsOfTheSameBytesChangeTogether) {
+  std::vector<std::uint8_t> bytes;
+  for (const DemoFile& demo : AllDemoFiles()) {
+    if (demo.name == "radio.910") bytes = demo.bytes;
+  }
+  ASSERT_FALSE(bytes.empty());
+  // System 2 (empty in the demo file) takes system 1's pointer and count.
+  bytes[Kpg25dPointerLowOffset(1)] = bytes[Kpg25dPointerLowOffset(0)];
+  bytes[Kpg25dPointerHighOffset(1)] = bytes[Kpg25dPointerHighOffset(0)];
+  bytes[Kpg25dGroupCountOffset(1)] = bytes[Kpg25dGroupCountOffset(0)];
+  const Result before = Call(rf_table("radio.910", bytes.data(), bytes.size()));
+  const Result set = Call(rf_set("radio.910", bytes.data(), bytes.size(), "system 2 group 1",
+                                 "frequency_mhz", "915.5"));
+  ASSERT_EQ(rf_status(set.get()), RF_DONE) << TextOf(set);
+  const Result after = Call(rf_table("radio.910", rf_bytes(set.get()), rf_bytes_size(set.get())));
+  const std::string json = TextOf(after);
+  for (const std::string location : {"system 1 group 1", "system 2 group 1"}) {
+    const std::string row =
+        std::string("{\"cells\":[").append(Quoted(location)).append(",\"\",\"915.5000\"");
+    EXPECT_NE(json.find(row), std::string::npos) << location;
+  }
+  EXPECT_EQ(Count(json, "{\"mhz\":915.5,"), 1u);
+  EXPECT_EQ(Count(json, "{\"mhz\":"), Count(TextOf(before), "{\"mhz\":"));
 }
 
 TEST(ModuleTableTest, DerivedValuesAreMarkedAsSuch) {
