@@ -23,6 +23,8 @@
 //   member's name, CRC and bytes the program's;
 // - a file over the cap, an unknown ending, a withdrawn type and an empty
 //   file: the module's texts, and the page goes on working;
+// - a file dropped on the page: taken as a chosen one; its Preview reached
+//   with Tab from the file's first control and pressed with Enter;
 // - in a page whose module may grow to little memory, an allocation that
 //   fails: reported, the module started afresh, the files loaded kept;
 // - nothing requested but the page itself (a route refuses anything else),
@@ -550,6 +552,38 @@ test('an allocation that fails is reported, the module starts afresh and the fil
   } finally {
     await small.close();
   }
+});
+
+test('a file dropped on the page is taken, and its controls are reached and used by keyboard alone', async () => {
+  const file = Demo('radio.B80');
+  const transfer = await page.evaluateHandle(({ name, bytes }) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], name));
+    return data;
+  }, { name: 'dropped.B80', bytes: [...file.bytes] });
+  await page.dispatchEvent('body', 'dragover', { dataTransfer: transfer });
+  await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
+  const section = Section('dropped.B80');
+  await section.locator('table.records').waitFor();
+  assert.deepStrictEqual(await ShownTable(section),
+                         ExpectedTable(file.table, file.table, file.listing, file.listing), 'dropped.B80');
+
+  // From the file's first control (Remove, beside its name) on with Tab to
+  // its Preview, then Enter: the preview, as a click gives it.
+  const preview = section.getByRole('button', { name: 'Preview', exact: true });
+  await section.getByRole('button', { name: 'Remove', exact: true }).focus();
+  let reached = false;
+  for (let k = 0; k < 20 && !reached; ++k) {
+    await page.keyboard.press('Tab');
+    reached = await preview.evaluate((button) => button === document.activeElement);
+  }
+  assert.ok(reached, 'Tab does not reach the dropped file\'s Preview');
+  await page.keyboard.press('Enter');
+  const table = section.locator('table.preview');
+  await table.waitFor();
+  const shown = await table.evaluate((t) => [...t.querySelectorAll('tr')].map((tr) =>
+    [...tr.children].map((cell) => cell.textContent)));
+  assert.deepStrictEqual(shown, ParseCsv(file.dryRunCsv.toString('utf8')));
 });
 
 test('nothing was requested but the pages, and nothing went to the console', () => {
