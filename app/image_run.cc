@@ -1,6 +1,5 @@
 #include "app/image_run.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,7 +8,6 @@
 
 #include "app/extension_table.h"
 #include "formats/core/file_type.h"
-#include "formats/core/frequency_reply.h"
 #include "formats/core/location.h"
 #include "formats/core/plan.h"
 #include "io/number_text.h"
@@ -132,9 +130,7 @@ ImageRun SetFrequencyInImage(std::string_view name, const ByteImage& bytes,
   }
   if (!editable) return refused(PlanRefusal::kNoSuchRecord);
 
-  std::string reply(typed);
-  std::replace(reply.begin(), reply.end(), ',', '.');
-  const std::int64_t hertz = JudgeFrequencyReply(reply).hundred_hertz * 100;
+  const std::int64_t hertz = TypedFrequencyReply(typed).hundred_hertz * 100;
   ImageRun run = Done("");
   run.after = bytes;
   if (!listed.type->store(run.after, record->fields, *kind, hertz)) {
@@ -156,8 +152,7 @@ std::variant<PlanTable, std::string> ReadPlan(std::string_view plan_shown, std::
 ImageRun ApplyPlanToImage(std::string_view name, const ByteImage& bytes, const PlanTable& plan,
                           std::string_view plan_shown, bool dry_run, bool csv) {
   const Listed listed = ListedOf(name, bytes);
-  if (!listed.listing) return Refused(RefusalText(name));
-  if (listed.type->store == nullptr) return Refused(RefusalText(name));
+  if (!listed.listing || listed.type->store == nullptr) return Refused(RefusalText(name));
   PlanOutcome outcome = JudgePlan(plan, *listed.listing, bytes, listed.type->store);
   if (!outcome.problems.empty()) {
     std::string lines;

@@ -85,12 +85,15 @@ constexpr const char* kUsage[] = {
     "  2  the command line is wrong",
 };
 
+// Where the usage names the endings that take a plan, from the table.
+constexpr std::string_view kPlanEndingsMark = "PLAN_ENDINGS";
+
 void PrintUsage(Console& console) {
   for (std::string_view line : kUsage) {
     if (line.rfind("Endings served", 0) == 0) {
       console.PrintLine(std::string(line) + KnownEndings());
-    } else if (const std::size_t at = line.find("PLAN_ENDINGS"); at != std::string_view::npos) {
-      console.PrintLine(std::string(line).replace(at, 12, PlanEndings()));
+    } else if (const std::size_t at = line.find(kPlanEndingsMark); at != std::string_view::npos) {
+      console.PrintLine(std::string(line).replace(at, kPlanEndingsMark.size(), PlanEndings()));
     } else {
       console.PrintLine(line);
     }

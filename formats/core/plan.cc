@@ -271,12 +271,16 @@ std::optional<FieldKind> PlanValueKind(std::string_view column) {
   return std::nullopt;
 }
 
+FrequencyReply TypedFrequencyReply(std::string_view typed) {
+  std::string reply(typed);
+  std::replace(reply.begin(), reply.end(), ',', '.');
+  return JudgeFrequencyReply(reply);
+}
+
 std::optional<PlanRefusal> JudgeTypedFrequency(const ListedRecord& record, std::string_view typed) {
   if (record.state == RecordState::kTrunked) return PlanRefusal::kTrunked;
   if (record.state == RecordState::kPartlyOutside) return PlanRefusal::kPartlyOutside;
-  std::string reply(typed);
-  std::replace(reply.begin(), reply.end(), ',', '.');
-  switch (JudgeFrequencyReply(reply).verdict) {
+  switch (TypedFrequencyReply(typed).verdict) {
     case FrequencyVerdict::kBack:
     case FrequencyVerdict::kOutOfRange:
       return PlanRefusal::kOutOfRange;

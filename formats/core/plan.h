@@ -15,6 +15,7 @@
 
 #include "formats/core/byte_source.h"
 #include "formats/core/field.h"
+#include "formats/core/frequency_reply.h"
 #include "formats/core/listing.h"
 #include "formats/core/plan_reader.h"
 
@@ -48,8 +49,12 @@ std::string_view PlanRefusalText(PlanRefusal refusal);
 // "receive_mhz", "transmit_mhz"; nothing for any other column.
 std::optional<FieldKind> PlanValueKind(std::string_view column);
 
-// What the editor says to a frequency typed for the record (a decimal comma
-// taken as a point); nothing when it would store it.
+// The editor's reading of a typed frequency, a decimal comma taken as a
+// point.
+FrequencyReply TypedFrequencyReply(std::string_view typed);
+
+// What the editor says to a frequency typed for the record (read by
+// TypedFrequencyReply); nothing when it would store it.
 std::optional<PlanRefusal> JudgeTypedFrequency(const ListedRecord& record, std::string_view typed);
 
 // One refused row or column: the line it starts on, what it names (the
