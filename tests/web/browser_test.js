@@ -308,8 +308,28 @@ test('the demo files, chosen, show their type and each record as the listing doe
                            ExpectedTable(file.table, file.table, file.listing, file.listing), file.name);
   }
   await page.screenshot({ path: path.join(path.dirname(pagePath), 'rfretune-page.png'), fullPage: true });
-  await page.setViewportSize({ width: 360, height: 800 });
-  await page.screenshot({ path: path.join(path.dirname(pagePath), 'rfretune-page-360.png') });
+  // At a phone's width and a wide screen's, the page never scrolls sideways
+  // and every control lies inside the window: a wide table scrolls in its
+  // own box.
+  for (const width of [360, 1920]) {
+    await page.setViewportSize({ width, height: 800 });
+    const overflow = await page.evaluate(() => {
+      const width = document.documentElement.clientWidth;
+      const outside = [...document.querySelectorAll('button, input, label, h2, .file-type, .band svg, .table-box')]
+        .filter((element) => element.getClientRects().length > 0)
+        .filter((element) => element.matches('.table-box') || !element.closest('.table-box'))
+        .filter((element) => {
+          const box = element.getBoundingClientRect();
+          return box.left < 0 || box.right > width + 0.5;
+        })
+        .map((element) => element.getAttribute('aria-label') || element.textContent.trim().slice(0, 40) || element.tagName);
+      return { page: document.documentElement.scrollWidth - width, outside };
+    });
+    assert.deepStrictEqual(overflow, { page: 0, outside: [] }, `at ${width} px`);
+    if (width === 360) {
+      await page.screenshot({ path: path.join(path.dirname(pagePath), 'rfretune-page-360.png') });
+    }
+  }
   await page.setViewportSize({ width: 1280, height: 900 });
 });
 
