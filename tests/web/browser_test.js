@@ -314,16 +314,16 @@ test('the demo files, chosen, show their type and each record as the listing doe
   for (const width of [360, 1920]) {
     await page.setViewportSize({ width, height: 800 });
     const overflow = await page.evaluate(() => {
-      const width = document.documentElement.clientWidth;
+      const shown = document.documentElement.clientWidth;
       const outside = [...document.querySelectorAll('button, input, label, h2, .file-type, .band svg, .table-box')]
         .filter((element) => element.getClientRects().length > 0)
         .filter((element) => element.matches('.table-box') || !element.closest('.table-box'))
         .filter((element) => {
           const box = element.getBoundingClientRect();
-          return box.left < 0 || box.right > width + 0.5;
+          return box.left < 0 || box.right > shown + 0.5;
         })
         .map((element) => element.getAttribute('aria-label') || element.textContent.trim().slice(0, 40) || element.tagName);
-      return { page: document.documentElement.scrollWidth - width, outside };
+      return { page: document.documentElement.scrollWidth - shown, outside };
     });
     assert.deepStrictEqual(overflow, { page: 0, outside: [] }, `at ${width} px`);
     if (width === 360) {
