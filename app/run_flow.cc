@@ -133,9 +133,25 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
     case FileErrorKind::kNotWritten:
       return error.reason;
     case FileErrorKind::kJournalInTheWay:
-      return "Cannot use file " + shown + ": " + journal +
-             " is not a journal of rfretune; move it away, then run again; file " + shown +
-             " was not changed";
+    case FileErrorKind::kJournalNotTrusted: {
+      // Only its owner or an administrator can move another user's file
+      // out of a shared folder.
+      const std::string mover =
+          error.owner.empty() ? "move it away"
+                              : "it belongs to " + PrintableText(error.owner) +
+                                    ": its owner or an administrator must move it away";
+      const std::string what =
+          error.kind == FileErrorKind::kJournalNotTrusted
+              ? " is not trusted as its journal: " + PrintableText(error.reason)
+              : " " + PrintableText(JournalRefusalReason(error).substr(3));
+      return "Cannot use file " + shown + ": " + journal + what + "; " + mover +
+             ", then run again; file " + shown + " was not changed";
+    }
+    case FileErrorKind::kSeveralNames:
+      return "Cannot change file " + shown + ": it has " + error.reason +
+             " names (hard links), and a run through one name could miss an interrupted "
+             "change that a run through another left; copy it to a name of its own and "
+             "change the copy; file " + shown + " was not changed";
     case FileErrorKind::kJournalDoesNotMatch:
       return "The journal " + journal + " of an interrupted change does not match file " + shown +
              " (the file was changed since, or the journal is damaged): nothing was changed and "

@@ -26,26 +26,6 @@ std::string BackupName(const std::string& name, int number) {
   return number == 0 ? name + ".bak" : name + "." + std::to_string(number) + ".bak";
 }
 
-// The backup's copy while it is written.
-std::string PartialBackupNameOf(const std::string& name) { return name + ".bak.partial"; }
-
-// How the bytes of a journal's ranges stand in the file.
-enum class RangesHold { kBefore, kBeforeOrAfter, kOther };
-
-RangesHold Compare(const std::vector<JournalRange>& ranges,
-                   const std::vector<std::uint8_t>& bytes) {
-  RangesHold holds = RangesHold::kBefore;
-  for (const JournalRange& range : ranges) {
-    for (std::size_t k = 0; k < range.before.size(); ++k) {
-      const std::uint8_t byte = bytes[static_cast<std::size_t>(range.offset) + k];
-      if (byte == range.before[k]) continue;
-      if (byte != range.after[k]) return RangesHold::kOther;
-      holds = RangesHold::kBeforeOrAfter;
-    }
-  }
-  return holds;
-}
-
 // Adds to the journal the runs of bytes that differ between `before` and
 // `after` within [begin, end), at offsets counted from `base`. A gap of
 // unchanged bytes shorter than a range's own offset and length (16 bytes,
@@ -75,6 +55,24 @@ void AddChangedRuns(JournalEncoder& journal, const std::vector<std::uint8_t>& be
 
 }  // namespace
 
+std::string JournalRefusalReason(const FileError& error) {
+  switch (error.kind) {
+    case FileErrorKind::kJournalInTheWay:
+      return error.reason == "not a journal of rfretune"
+                 ? "it is " + error.reason
+                 : "it is " + error.reason + ", not a journal of rfretune";
+    case FileErrorKind::kJournalNotTrusted:
+      return "it is not trusted as the file's journal: " + error.reason;
+    case FileErrorKind::kJournalDoesNotMatch:
+      return "it does not match the file (the file was changed since, or the journal is "
+             "damaged)";
+    case FileErrorKind::kJournalUnreadable:
+      return "it cannot be read: " + error.reason;
+    default:
+      return error.reason;
+  }
+}
+
 DataFile::~DataFile() { Abandon(); }
 
 std::optional<FileError> DataFile::Open(const std::string& name) {
@@ -90,6 +88,10 @@ std::optional<FileError> DataFile::Open(const std::string& name) {
   if (std::optional<FileError> refusal =
           file_system::OpenExisting(name, read_only, file, identity)) {
     return refusal;
+  }
+  if (!read_only && identity.links > 1) {
+    file_system::Close(file);
+    return FileError{FileErrorKind::kSeveralNames, std::to_string(identity.links)};
   }
   file_ = file;
   name_ = name;
@@ -108,6 +110,11 @@ std::optional<FileError> DataFile::Open(const std::string& name) {
     Abandon();
     return error;
   }
+  if (read_only && identity.links > 1) {
+    Notify("Warning: file " + PrintableText(name_) + " has " + std::to_string(identity.links) +
+           " names (hard links); a run that changes it refuses it: copy it to a name of its "
+           "own first");
+  }
   return std::nullopt;
 }
 
@@ -116,58 +123,75 @@ void DataFile::Notify(const std::string& text) const {
 }
 
 // Looks for a journal while the file is held, so that no run is writing
-// one meanwhile.
+// one meanwhile. What is not used as a journal refuses a run that would
+// change the file, and only warns a listing or a preview, which shows the
+// file as it is.
 std::optional<FileError> DataFile::DealWithJournal() {
   const bool read_only = access_ == DataFileAccess::kReadOnly;
-  // A journal still under its partial name was never complete: its change
-  // never began. Nor did one whose backup copy is still unnamed.
-  if (!read_only) {
-    file_system::RemoveIfRegularFile(PartialJournalNameOf(journal_name_));
-    file_system::RemoveIfRegularFile(PartialBackupNameOf(name_));
-  }
-  Journal journal;
-  int error = 0;
-  switch (FindJournal(calls_, journal_name_, journal, error)) {
+  // New files under a partial name were never whole: a killed run's.
+  if (!read_only) RemoveLeftovers({name_ + ".bak", journal_name_});
+  FoundJournal found =
+      FindJournal(calls_, journal_name_, file_, static_cast<std::int64_t>(window_.size()), !read_only);
+  std::optional<FileError> refusal;
+  switch (found.found) {
     case JournalFound::kNone:
       return std::nullopt;
-    case JournalFound::kNotOurs:
-      return FileError{FileErrorKind::kJournalInTheWay, "", journal_name_};
+    case JournalFound::kInTheWay:
+      refusal = FileError{FileErrorKind::kJournalInTheWay, found.why, journal_name_};
+      break;
+    case JournalFound::kNotTrusted:
+      refusal = FileError{FileErrorKind::kJournalNotTrusted, found.why, journal_name_};
+      break;
     case JournalFound::kUnreadable:
-      return FileError{FileErrorKind::kJournalUnreadable, Reason(error), journal_name_};
+      refusal = FileError{FileErrorKind::kJournalUnreadable, Reason(found.error), journal_name_};
+      break;
     case JournalFound::kDamaged:
-      return FileError{FileErrorKind::kJournalDoesNotMatch, "", journal_name_};
+      refusal = FileError{FileErrorKind::kJournalDoesNotMatch, "", journal_name_};
+      break;
     case JournalFound::kJournal:
       break;
   }
-  const bool fits_the_file =
-      journal.volume == identity_.volume && journal.number == identity_.number &&
-      journal.size == identity_.size &&
-      std::all_of(journal.ranges.begin(), journal.ranges.end(), [&](const JournalRange& range) {
-        return range.offset >= 0 && range.after.size() == range.before.size() &&
-               range.offset + static_cast<std::int64_t>(range.before.size()) <=
-                   static_cast<std::int64_t>(window_.size());
-      });
-  if (!fits_the_file || Compare(journal.ranges, window_) == RangesHold::kOther) {
-    return FileError{FileErrorKind::kJournalDoesNotMatch, journal.backup, journal_name_};
+  if (!refusal) {
+    const Journal& journal = found.journal;
+    const bool same_file = journal.volume == identity_.volume &&
+                           journal.number == identity_.number && journal.size == identity_.size;
+    const JournalFit fit = FitOf(journal, window_, size_);
+    if (!same_file || fit == JournalFit::kOther || fit == JournalFit::kOutside) {
+      const std::string backup = journal.layout == 1 || journal.backup.empty()
+                                     ? journal.backup
+                                     : file_system::ShownName(journal.backup);
+      refusal = FileError{FileErrorKind::kJournalDoesNotMatch, backup, journal_name_};
+    }
+  }
+  if (refusal) {
+    refusal->owner = found.owned_by_runner ? "" : found.owner;
+    if (!read_only) return refusal;
+    Notify("Warning: " + PrintableText(journal_name_) + " (owner " + PrintableText(found.owner) +
+           ") is not used: " + JournalRefusalReason(*refusal) + "; file " + PrintableText(name_) +
+           " is shown as it is");
+    return std::nullopt;
   }
   if (read_only) {
-    // Shown as the finished change will leave it; nothing is written.
-    for (const JournalRange& range : journal.ranges) {
+    // Shown as the next run that changes the file leaves it; nothing is
+    // written.
+    for (const JournalRange& range : found.journal.ranges) {
       std::copy(range.after.begin(), range.after.end(),
                 window_.begin() + static_cast<std::ptrdiff_t>(range.offset));
     }
     original_ = window_;
-    pending_ = std::move(journal.ranges);
+    pending_ = std::move(found.journal.ranges);
     Notify("Warning: " + PrintableText(journal_name_) + " holds an interrupted change to " +
            PrintableText(name_) + "; shown as the change leaves it; the next run that changes " +
            "the file finishes it");
     return std::nullopt;
   }
-  return FinishInterruptedChange(journal);
+  return FinishInterruptedChange(found.journal);
 }
 
+// A whole journal decided the change: its bytes after are written, whether
+// or not any of them had reached the file.
 std::optional<FileError> DataFile::FinishInterruptedChange(const Journal& journal) {
-  if (Compare(journal.ranges, window_) != RangesHold::kBefore) {
+  {
     EndingSignalsHeld held;
     for (const JournalRange& range : journal.ranges) {
       if (WriteFully(calls_, file_, range.after.data(), range.after.size(), range.offset) !=
@@ -178,12 +202,20 @@ std::optional<FileError> DataFile::FinishInterruptedChange(const Journal& journa
     if (calls_.Sync(file_) != 0) {
       return FileError{FileErrorKind::kWriteFailed, Reason(LastSystemError()), journal_name_};
     }
-    Notify("Finished an interrupted change to " + PrintableText(name_));
   }
-  file_system::Remove(journal_name_);
+  Notify("Finished an interrupted change to " + PrintableText(name_));
+  Retire();
   FileIdentity now;
   if (file_system::IdentityOf(file_, now)) identity_ = now;
   return ReadWindow(0);
+}
+
+void DataFile::Retire() {
+  if (const int error = RetireJournal(calls_, journal_name_)) {
+    Notify("Warning: the journal " + PrintableText(journal_name_) +
+           " could not be removed: " + Reason(error) +
+           "; the change is whole in the file, and the next run finds it done");
+  }
 }
 
 std::optional<FileError> DataFile::ReadWindow(std::int64_t start) {
@@ -291,7 +323,7 @@ std::optional<FileError> DataFile::WriteThroughJournal() {
   JournalEncoder journal(identity_.volume, identity_.number, identity_.size, backup_name_);
   AddChangedRuns(journal, original_, window_, dirty_begin_, dirty_end_, window_start_);
   std::string warning;
-  if (const int error = WriteJournal(calls_, journal_name_, journal.Finish(), warning)) {
+  if (const int error = WriteJournal(calls_, journal_name_, file_, journal.Finish(), warning)) {
     return FileError{FileErrorKind::kJournalNotCreated, Reason(error), journal_name_};
   }
   if (!warning.empty()) Notify("Warning: " + warning);
@@ -305,7 +337,7 @@ std::optional<FileError> DataFile::WriteThroughJournal() {
     return FileError{FileErrorKind::kWriteFailed, Reason(LastSystemError()), journal_name_};
   }
   std::copy(window_.begin() + begin, window_.begin() + end, original_.begin() + begin);
-  file_system::Remove(journal_name_);
+  Retire();
   FileIdentity now;
   if (file_system::IdentityOf(file_, now)) identity_ = now;
   return std::nullopt;
@@ -333,7 +365,7 @@ std::optional<std::string> DataFile::SaveBackup(std::string& reason) {
     reason = "File not open";
     return std::nullopt;
   }
-  NewFile copy(calls_, PartialBackupNameOf(name_));
+  NewFile copy(calls_, name_ + ".bak");
   int error = copy.Create();
   if (error == 0) error = CopyBytesTo(copy.Handle());
   if (error == 0) error = file_system::CopyPermissions(file_, copy.Handle());
@@ -344,7 +376,8 @@ std::optional<std::string> DataFile::SaveBackup(std::string& reason) {
   }
   std::optional<std::string> saved_as = NameBackup(copy, reason);
   if (!saved_as || !SyncBackupFolder(*saved_as, reason)) return std::nullopt;
-  backup_name_ = *saved_as;
+  // The journal names it in full, for a run from another folder.
+  backup_name_ = file_system::ResolvedName(*saved_as);
   return saved_as;
 }
 

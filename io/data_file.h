@@ -45,18 +45,32 @@ enum class FileErrorKind {
   kJournalDoesNotMatch, // an interrupted change's journal does not fit the file
   kJournalUnreadable,   // the journal of an interrupted change cannot be read
   kJournalNotCreated,   // the journal could not be written: nothing was written
+  kJournalNotTrusted,   // a journal another user could have written, or one that
+                        // cannot be both read and written: refused untouched
+  kSeveralNames,        // the file has more than one name: refused untouched
 };
 
 struct FileError {
   FileErrorKind kind;
   // The system's text, such as "Permission denied"; for kNotWritten the
   // whole message of the step that refused; for kJournalDoesNotMatch the
-  // backup the journal names, if any.
+  // backup the journal names, if any, as it is to be shown; for
+  // kJournalInTheWay and kJournalNotTrusted why the file under the
+  // journal's name is not used; for kSeveralNames how many names the
+  // file has.
   std::string reason;
   // The journal the error is about, or that keeps a change whose write
   // failed, for the next run to finish; empty when there is none.
   std::string journal = {};
+  // Whose the file under the journal's name is, when it is not the
+  // running user's; empty otherwise.
+  std::string owner = {};
 };
+
+// Why the journal's name holds nothing a run can use, as the messages of
+// kJournalInTheWay, kJournalNotTrusted, kJournalDoesNotMatch and
+// kJournalUnreadable give it: "a FIFO, not a journal of rfretune", ...
+std::string JournalRefusalReason(const FileError& error);
 
 // How a data file is opened: to be changed, or only to be read for a
 // listing or a preview. A preview's writes stay in memory and are
@@ -72,6 +86,8 @@ struct FileIdentity {
   std::int64_t size = 0;
   std::int64_t modified = 0;
   std::int64_t changed = 0;
+  // How many names (hard links) the file has.
+  std::uint64_t links = 1;
 };
 
 // Bytes a preview would change: offset -> (value before, value after).
@@ -109,10 +125,12 @@ class DataFile {
   // every other run; read only, it is locked against runs that write.
   //
   // A journal left by an interrupted change is dealt with first: for
-  // reading and writing, the change is finished in the file (or the journal
-  // dropped, when the change had not begun); read only, the file is read as
-  // the finished change will leave it. A journal that does not fit the file
-  // refuses the open and is kept.
+  // reading and writing, the change is finished in the file; read only, the
+  // file is read as the finished change will leave it. A journal that is
+  // not provably ours, or does not fit the file, refuses the open for
+  // reading and writing and is kept; read only, it is named in a warning
+  // and the file is read as it is. A file with more than one name is
+  // refused for reading and writing, and named in a warning read only.
   std::optional<FileError> Open(const std::string& name);
   bool IsOpen() const { return file_ != kNoFile; }
 
@@ -174,6 +192,7 @@ class DataFile {
   void CollectChanges();
   std::optional<FileError> DealWithJournal();
   std::optional<FileError> FinishInterruptedChange(const Journal& journal);
+  void Retire();
   std::optional<FileError> WriteThroughJournal();
   void Notify(const std::string& text) const;
   int CopyBytesTo(FileHandle copy) const;

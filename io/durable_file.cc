@@ -1,5 +1,6 @@
 #include "io/durable_file.h"
 
+#include <random>
 #include <utility>
 
 #include "io/file_system.h"
@@ -54,22 +55,32 @@ std::string FolderSyncWarning(const std::string& name, int error, const std::str
          "'s name may not survive a power cut";
 }
 
-NewFile::NewFile(FileCalls& calls, std::string temporary)
-    : calls_(calls), temporary_(std::move(temporary)) {}
+NewFile::NewFile(FileCalls& calls, std::string stem) : calls_(calls), stem_(std::move(stem)) {}
 
 NewFile::~NewFile() { Discard(); }
 
 int NewFile::Create() {
-  file_system::RemoveIfRegularFile(temporary_);
-  bool taken = false;
-  // Made and registered with the ending signals held, so that no signal
-  // finds it made but not yet to be removed.
-  EndingSignalsHeld held;
-  file_ = file_system::CreateNew(temporary_, taken);
-  if (file_ == kNoFile) return LastSystemError();
-  exists_ = true;
-  removal_.emplace(temporary_);
-  return 0;
+  std::random_device source;
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  // A name someone else made first is passed over; a few tries find a
+  // free one unless somebody is making them as fast as they are tried.
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string random(12, 'a');
+    for (char& letter : random) letter = kLetters[source() % (sizeof kLetters - 1)];
+    temporary_ = stem_ + "." + random + ".partial";
+    bool taken = false;
+    // Made and registered with the ending signals held, so that no signal
+    // finds it made but not yet to be removed.
+    EndingSignalsHeld held;
+    file_ = file_system::CreateNew(temporary_, taken);
+    if (file_ != kNoFile) {
+      exists_ = true;
+      removal_.emplace(temporary_);
+      return 0;
+    }
+    if (!taken) return LastSystemError();
+  }
+  return LastSystemError();
 }
 
 int NewFile::Finish() {

@@ -38,17 +38,16 @@ std::string FolderSyncWarning(const std::string& name, int error, const std::str
 // A new file written under a temporary name, which it keeps until Place
 // gives it its own; whatever ends the run before that (a failure, an
 // ending signal) removes the temporary, so that no file is ever left
-// under the real name with only part of its bytes.
+// under the real name with only part of its bytes. The temporary is
+// STEM.RANDOM.partial, made anew, so that nobody can take it first.
 class NewFile {
  public:
-  NewFile(FileCalls& calls, std::string temporary);
+  NewFile(FileCalls& calls, std::string stem);
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  // Creates the temporary, first removing one that an earlier run left
-  // (the caller holds the data file, so its writer is gone). 0 or the
-  // reason.
+  // Creates the temporary under a name nobody has; 0 or the reason.
   int Create();
   FileHandle Handle() const { return file_; }
   // Makes the bytes durable and closes the file; 0 or the reason.
@@ -61,6 +60,7 @@ class NewFile {
   void Discard();
 
   FileCalls& calls_;
+  std::string stem_;
   std::string temporary_;
   FileHandle file_ = kNoFile;
   bool exists_ = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/data_file.h"
 #include "io/file_calls.h"
@@ -43,10 +44,43 @@ bool Close(FileHandle file);
 // file nor through a link. kNoFile when it cannot; then `taken` says
 // whether the name was already taken.
 FileHandle CreateNew(const std::string& name, bool& taken);
-// Opens an existing regular file, not through a link, to be read; kNoFile,
-// with the reason left for LastSystemError, when it cannot (NoSuchFile
-// tells a name that leads nowhere).
-FileHandle OpenToRead(const std::string& name);
+// Opens an existing regular file, not through a link, to be read, or read
+// and written; kNoFile, with the reason left for LastSystemError, when it
+// cannot (NoSuchFile tells a name that leads nowhere). A FIFO or a device
+// is never opened: look at the name first (LookAt).
+FileHandle OpenToRead(const std::string& name, bool to_write = false);
+
+// What lies under a name, seen without following a link and without
+// opening it, and whether its owner is one a run may trust with the data
+// file's bytes.
+enum class NameHolds { kNothing, kRegularFile, kFolder, kLink, kFifo, kSocket, kDevice, kOther };
+struct NameLook {
+  NameHolds holds = NameHolds::kNothing;
+  std::uint64_t volume = 0;
+  std::uint64_t number = 0;
+  std::int64_t size = 0;
+  std::uint64_t links = 0;
+  // The owner as it is to be shown: a user's name, else its number.
+  std::string owner;
+  // Owned by the user running the program.
+  bool owned_by_runner = true;
+  // Owned by the user running the program, by the owner of the data file
+  // or by the system's administrator (root; Administrators or SYSTEM).
+  // Where the file system has no owners, true.
+  bool owner_trusted = true;
+  // Users other than its owner may write it (group or other write bits;
+  // Windows' access lists are not judged).
+  bool others_may_write = false;
+};
+// 0 or the reason the name could not be looked at; a name that leads
+// nowhere is kNothing, and no failure. `data_file` is the open data file
+// whose owner is trusted.
+int LookAt(const std::string& name, FileHandle data_file, NameLook& look);
+
+// The names in the folder of `stem` that begin with the last part of
+// `stem` and end with `ending`, each with the folder in front as `stem`
+// has it.
+std::vector<std::string> NamesLike(const std::string& stem, const std::string& ending);
 bool NoSuchFile(int error);
 // The next stretch of the open file at or after `from`, and before `size`,
 // that may hold data: [start, end), with `end` after `start`, or `start`
@@ -62,11 +96,12 @@ int SetSize(FileHandle file, std::int64_t size);
 // may not give the owner and group, the copy stays the process's with the
 // owner's bits alone, so that nobody can read it who could not read the
 // file. 0 or the reason.
-int CopyPermissions(FileHandle from, FileHandle to);
-// Gives the whole file at `from` the name `to` as well, never over an
-// existing file, then takes the name `from` away: a link where the file
-// system has them, else a rename that refuses to replace. 0, or the
-// reason; NameTaken tells the reason "that name is taken".
+// `keep` masks the permission bits given.
+int CopyPermissions(FileHandle from, FileHandle to, unsigned keep = 0777);
+// Gives the whole file at `from` the name `to`, never over an existing
+// file: a rename that refuses to replace, or where the system has none, a
+// link and then the removal of the name `from`. 0, or the reason;
+// NameTaken tells the reason "that name is taken".
 int PlaceWithoutReplacing(const std::string& from, const std::string& to);
 bool NameTaken(int error);
 // Makes the name of a new file, or a file's removal, durable where the
@@ -81,6 +116,9 @@ std::string FolderOf(const std::string& name);
 // The name the file is reached by once every link on the way is followed;
 // the name itself when that cannot be told.
 std::string ResolvedName(const std::string& name);
+// A full name as it is best shown: relative to the current folder when it
+// lies below it, else in full.
+std::string ShownName(const std::string& full_name);
 void Remove(const std::string& name);
 // Removes the name when it leads to a regular file, not through a link.
 void RemoveIfRegularFile(const std::string& name);

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <pwd.h>
+
 #include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "io/file_system.h"
 #include "io/system_error.h"
@@ -35,7 +39,23 @@ std::int64_t Nanoseconds(const timespec& time) {
 
 FileIdentity IdentityFrom(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+          info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim),
+          static_cast<std::uint64_t>(info.st_nlink)};
+}
+
+std::string UserName(uid_t user) {
+#if defined(__EMSCRIPTEN__)
+  return std::to_string(user);
+#else
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && found->pw_name[0] != '\0') {
+    return found->pw_name;
+  }
+  return "uid " + std::to_string(user);
+#endif
 }
 
 // Why an open for reading and writing failed, told apart from a file that
@@ -119,17 +139,74 @@ FileHandle CreateNew(const std::string& name, bool& taken) {
   return fd < 0 ? kNoFile : fd;
 }
 
-FileHandle OpenToRead(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+FileHandle OpenToRead(const std::string& name, bool to_write) {
+  const int fd = open(name.c_str(),
+                      (to_write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return kNoFile;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
     const int error = errno;
     close(fd);
-    errno = error == 0 ? EINVAL : error;
+    errno = error;
     return kNoFile;
   }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return kNoFile;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
+  look = NameLook{};
+  struct stat info;
+  if (lstat(name.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISREG(info.st_mode)) {
+    look.holds = NameHolds::kRegularFile;
+  } else if (S_ISDIR(info.st_mode)) {
+    look.holds = NameHolds::kFolder;
+  } else if (S_ISLNK(info.st_mode)) {
+    look.holds = NameHolds::kLink;
+  } else if (S_ISFIFO(info.st_mode)) {
+    look.holds = NameHolds::kFifo;
+  } else if (S_ISSOCK(info.st_mode)) {
+    look.holds = NameHolds::kSocket;
+  } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    look.holds = NameHolds::kDevice;
+  } else {
+    look.holds = NameHolds::kOther;
+  }
+  look.volume = static_cast<std::uint64_t>(info.st_dev);
+  look.number = static_cast<std::uint64_t>(info.st_ino);
+  look.size = info.st_size;
+  look.links = static_cast<std::uint64_t>(info.st_nlink);
+  look.owner = UserName(info.st_uid);
+  look.owned_by_runner = info.st_uid == geteuid();
+  struct stat data;
+  const bool data_owner = fstat(static_cast<int>(data_file), &data) == 0 && data.st_uid == info.st_uid;
+  look.owner_trusted = look.owned_by_runner || data_owner || info.st_uid == 0;
+  look.others_may_write = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return 0;
+}
+
+std::vector<std::string> NamesLike(const std::string& stem, const std::string& ending) {
+  std::vector<std::string> names;
+  const std::size_t slash = stem.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : stem.substr(0, slash + 1);
+  const std::string start = slash == std::string::npos ? stem : stem.substr(slash + 1);
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view found = entry->d_name;
+    if (found.size() >= start.size() + ending.size() && found.substr(0, start.size()) == start &&
+        found.substr(found.size() - ending.size()) == ending) {
+      names.push_back(folder + std::string(found));
+    }
+  }
+  closedir(listing);
+  return names;
 }
 
 bool NoSuchFile(int error) { return error == ENOENT; }
@@ -174,12 +251,12 @@ int SetSize(FileHandle file, std::int64_t size) {
   return 0;
 }
 
-int CopyPermissions(FileHandle from, FileHandle to) {
+int CopyPermissions(FileHandle from, FileHandle to, unsigned keep) {
   struct stat info;
   if (fstat(static_cast<int>(from), &info) != 0) return errno;
   // A backup is data: run by root, a copy of a setuid file would otherwise
   // be a root-owned setuid program made of bytes another user controls.
-  mode_t mode = info.st_mode & 0777;
+  mode_t mode = info.st_mode & 0777 & static_cast<mode_t>(keep);
   // The owner and group first, so that the group's bits never apply to the
   // wrong group. Root may give any; an ordinary user its own file to a
   // group it is in. Otherwise the copy is the process's, and only the
@@ -190,23 +267,18 @@ int CopyPermissions(FileHandle from, FileHandle to) {
 }
 
 int PlaceWithoutReplacing(const std::string& from, const std::string& to) {
-  if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
-    return 0;
-  }
-  const int link_error = errno;
-  // FAT and exFAT have no links; a rename that refuses to replace serves.
-  if (link_error != EPERM && link_error != ENOTSUP && link_error != EOPNOTSUPP &&
-      link_error != ENOSYS && link_error != EMLINK) {
-    return link_error;
-  }
 #if defined(RENAME_NOREPLACE)
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  return errno == EINVAL || errno == ENOSYS ? link_error : errno;
-#else
-  // A C library without it (emscripten's): no rename that refuses to replace.
-  return link_error;
+  // A file system or kernel without it goes on to a link; any other
+  // reason is the answer.
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
 #endif
+  // The link gives the file a second name for a moment; a run that finds
+  // the file under both names (this one killed in between) removes the
+  // partial one, its own, before it counts the file's names.
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
 }
 
 bool NameTaken(int error) { return error == EEXIST; }
@@ -231,6 +303,18 @@ std::string ResolvedName(const std::string& name) {
   std::string whole = resolved;
   std::free(resolved);
   return whole;
+}
+
+std::string ShownName(const std::string& full_name) {
+  char* here = getcwd(nullptr, 0);
+  if (here == nullptr) return full_name;
+  std::string folder = here;
+  std::free(here);
+  if (folder != "/") folder += '/';
+  if (full_name.size() > folder.size() && full_name.compare(0, folder.size(), folder) == 0) {
+    return full_name.substr(folder.size());
+  }
+  return full_name;
 }
 
 void Remove(const std::string& name) { unlink(name.c_str()); }

@@ -5,7 +5,11 @@
 // sharing violation becomes the same "in use" as a lock held on Linux.
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "io/file_system.h"
 #include "io/system_error.h"
@@ -53,7 +57,53 @@ bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
   // Both times count 100-nanosecond steps.
   identity.modified = times.LastWriteTime.QuadPart * 100;
   identity.changed = times.ChangeTime.QuadPart * 100;
+  identity.links = info.nNumberOfLinks;
   return true;
+}
+
+// The owner of an open file, or nothing where its file system keeps none
+// (FAT, exFAT). The copy is the caller's to free with LocalFree, through
+// `descriptor`.
+PSID OwnerOf(HANDLE handle, PSECURITY_DESCRIPTOR& descriptor) {
+  PSID owner = nullptr;
+  descriptor = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                      nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return owner;
+}
+
+bool IsRunner(PSID owner) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD needed = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  std::vector<unsigned char> buffer(needed == 0 ? 1 : needed);
+  bool same = false;
+  if (GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed)) {
+    same = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid) != 0;
+  }
+  CloseHandle(token);
+  return same;
+}
+
+bool IsWellKnown(PSID owner, WELL_KNOWN_SID_TYPE type) {
+  unsigned char buffer[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof buffer;
+  return CreateWellKnownSid(type, nullptr, buffer, &size) && EqualSid(owner, buffer);
+}
+
+std::string AccountName(PSID owner) {
+  wchar_t name[256];
+  wchar_t domain[256];
+  DWORD name_size = 256;
+  DWORD domain_size = 256;
+  SID_NAME_USE use;
+  if (LookupAccountSidW(nullptr, owner, name, &name_size, domain, &domain_size, &use)) {
+    return Utf8FromWide(std::wstring_view(name, name_size));
+  }
+  return "an unknown account";
 }
 
 }  // namespace
@@ -167,15 +217,18 @@ FileHandle CreateNew(const std::string& name, bool& taken) {
   return AsFile(handle);
 }
 
-FileHandle OpenToRead(const std::string& name) {
+FileHandle OpenToRead(const std::string& name, bool to_write) {
   std::wstring wide;
   if (!WideName(name, wide)) {
     SetLastError(ERROR_INVALID_NAME);
     return kNoFile;
   }
   // A link (a reparse point) is opened as itself, and refused as no file.
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // Opened to be written, it may still be removed while open.
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), to_write ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ,
+                  to_write ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kNoFile;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
@@ -208,7 +261,81 @@ int SetSize(FileHandle file, std::int64_t size) {
 // A new file takes the permissions its folder gives, as the data file
 // beside it did; the data file cannot be read only, being opened to be
 // written, so there is no attribute to carry over.
-int CopyPermissions(FileHandle, FileHandle) { return 0; }
+int CopyPermissions(FileHandle, FileHandle, unsigned) { return 0; }
+
+int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
+  look = NameLook{};
+  std::wstring wide;
+  if (!WideName(name, wide)) return ERROR_INVALID_NAME;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0
+                                                                            : static_cast<int>(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    look.holds = NameHolds::kLink;
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    look.holds = NameHolds::kFolder;
+  } else if (attributes & FILE_ATTRIBUTE_DEVICE) {
+    look.holds = NameHolds::kDevice;
+  } else {
+    look.holds = NameHolds::kRegularFile;
+  }
+  // Its attributes and owner only: asking opens nothing for reading and
+  // shares everything.
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  FileIdentity identity;
+  if (look.holds == NameHolds::kRegularFile && GetFileType(handle) != FILE_TYPE_DISK) {
+    look.holds = NameHolds::kDevice;
+  }
+  if (IdentityOfHandle(handle, identity)) {
+    look.volume = identity.volume;
+    look.number = identity.number;
+    look.size = identity.size;
+    look.links = identity.links;
+  }
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (const PSID owner = OwnerOf(handle, descriptor)) {
+    look.owner = AccountName(owner);
+    look.owned_by_runner = IsRunner(owner);
+    PSECURITY_DESCRIPTOR data_descriptor = nullptr;
+    const PSID data_owner = OwnerOf(AsHandle(data_file), data_descriptor);
+    look.owner_trusted = look.owned_by_runner ||
+                         (data_owner != nullptr && EqualSid(owner, data_owner)) ||
+                         IsWellKnown(owner, WinBuiltinAdministratorsSid) ||
+                         IsWellKnown(owner, WinLocalSystemSid);
+    if (data_descriptor != nullptr) LocalFree(data_descriptor);
+  }
+  if (descriptor != nullptr) LocalFree(descriptor);
+  CloseHandle(handle);
+  return 0;
+}
+
+std::vector<std::string> NamesLike(const std::string& stem, const std::string& ending) {
+  std::vector<std::string> names;
+  const std::size_t slash = stem.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : stem.substr(0, slash + 1);
+  const std::string start = slash == std::string::npos ? stem : stem.substr(slash + 1);
+  std::wstring pattern;
+  if (!WideName(stem + "*", pattern)) return names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = Utf8FromWide(found.cFileName);
+    if (name.size() >= start.size() + ending.size() && name.compare(0, start.size(), start) == 0 &&
+        name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+      names.push_back(folder + name);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
 
 int PlaceWithoutReplacing(const std::string& from, const std::string& to) {
   std::wstring wide_from, wide_to;
@@ -250,6 +377,22 @@ std::string ResolvedName(const std::string& name) {
     resolved.remove_prefix(4);
   }
   return Utf8FromWide(resolved);
+}
+
+std::string ShownName(const std::string& full_name) {
+  wchar_t here[MAX_PATH * 4];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, here);
+  if (length == 0 || length >= MAX_PATH * 4) return full_name;
+  std::string folder = Utf8FromWide(std::wstring_view(here, length));
+  if (folder.empty()) return full_name;
+  if (folder.back() != '\\') folder += '\\';
+  // Windows' names are told apart without regard to case.
+  if (full_name.size() > folder.size() &&
+      CompareStringOrdinal(WideFromUtf8(full_name.substr(0, folder.size())).c_str(), -1,
+                           WideFromUtf8(folder).c_str(), -1, TRUE) == CSTR_EQUAL) {
+    return full_name.substr(folder.size());
+  }
+  return full_name;
 }
 
 void Remove(const std::string& name) {

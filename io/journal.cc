@@ -1,6 +1,8 @@
 #include "io/journal.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "io/durable_file.h"
@@ -10,11 +12,16 @@
 namespace rfretune {
 namespace {
 
-constexpr char kMagic[] = "rfretune journal 1\n";
+// Journals of the first layout named the backup as it was typed; those of
+// the second, in full. A spent journal of either keeps its length.
+constexpr char kMagic[] = "rfretune journal 2\n";
+constexpr char kFirstMagic[] = "rfretune journal 1\n";
+constexpr char kSpentMagic[] = "rfretune journal -\n";
 constexpr std::size_t kMagicSize = sizeof kMagic - 1;
-// A journal holds at most the bytes before and after of every changed
-// byte of a window of the file, far less than this.
-constexpr std::int64_t kLargestJournal = 64 * 1024 * 1024;
+static_assert(sizeof kFirstMagic == sizeof kMagic && sizeof kSpentMagic == sizeof kMagic);
+// The longest backup name a journal may hold: longer than any full name
+// Linux or Windows (32,767 UTF-16 units, three UTF-8 bytes each) allows.
+constexpr std::int64_t kLongestBackupName = 3 * 32768;
 
 // CRC-32 (the polynomial of zip and PNG), four bytes a step: table k
 // gives the CRC of a byte followed by k zero bytes.
@@ -135,9 +142,12 @@ std::vector<std::uint8_t> EncodeJournal(const Journal& journal) {
 }
 
 JournalState DecodeJournal(const std::vector<std::uint8_t>& bytes, Journal& journal) {
-  if (bytes.size() < kMagicSize || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) {
-    return JournalState::kNotOurs;
-  }
+  if (bytes.size() < kMagicSize) return JournalState::kNotOurs;
+  if (std::memcmp(bytes.data(), kSpentMagic, kMagicSize) == 0) return JournalState::kSpent;
+  int layout = 0;
+  if (std::memcmp(bytes.data(), kMagic, kMagicSize) == 0) layout = 2;
+  if (std::memcmp(bytes.data(), kFirstMagic, kMagicSize) == 0) layout = 1;
+  if (layout == 0) return JournalState::kNotOurs;
   if (bytes.size() < kMagicSize + 4) return JournalState::kDamaged;
   const std::size_t end = bytes.size() - 4;
   std::uint32_t sum = 0;
@@ -146,12 +156,14 @@ JournalState DecodeJournal(const std::vector<std::uint8_t>& bytes, Journal& jour
 
   Reader reader(bytes, end);
   Journal read;
+  read.layout = layout;
   std::uint64_t size = 0, length = 0, count = 0;
   const std::uint8_t* start = nullptr;
   if (!reader.Take(read.volume) || !reader.Take(read.number) || !reader.Take(size) ||
       !reader.Take(length) || !reader.Take(length, start)) {
     return JournalState::kDamaged;
   }
+  if (size > static_cast<std::uint64_t>(INT64_MAX)) return JournalState::kDamaged;
   read.size = static_cast<std::int64_t>(size);
   read.backup.assign(reinterpret_cast<const char*>(start), length);
   if (!reader.Take(count)) return JournalState::kDamaged;
@@ -160,7 +172,7 @@ JournalState DecodeJournal(const std::vector<std::uint8_t>& bytes, Journal& jour
     const std::uint8_t* before = nullptr;
     const std::uint8_t* after = nullptr;
     if (!reader.Take(offset) || !reader.Take(length) || !reader.Take(length, before) ||
-        !reader.Take(length, after)) {
+        !reader.Take(length, after) || offset > static_cast<std::uint64_t>(INT64_MAX)) {
       return JournalState::kDamaged;
     }
     read.ranges.push_back(JournalRange{static_cast<std::int64_t>(offset),
@@ -172,61 +184,221 @@ JournalState DecodeJournal(const std::vector<std::uint8_t>& bytes, Journal& jour
   return JournalState::kJournal;
 }
 
+std::vector<std::uint8_t> SpentJournalHeader() {
+  return std::vector<std::uint8_t>(kSpentMagic, kSpentMagic + kMagicSize);
+}
+
+std::int64_t LargestJournalFor(std::int64_t reach) {
+  // The header, the backup's name and the sum, and for every changed byte
+  // at most its bytes before and after and, in a range of its own, an
+  // offset and a length.
+  return static_cast<std::int64_t>(kMagicSize) + 4 * 8 + kLongestBackupName + 8 + 4 +
+         std::max<std::int64_t>(reach, 0) * (2 + 16);
+}
+
+JournalFit FitOf(const Journal& journal, const std::vector<std::uint8_t>& bytes,
+                 std::int64_t file_size) {
+  const auto limit = std::min<std::uint64_t>(bytes.size(), static_cast<std::uint64_t>(
+                                                               std::max<std::int64_t>(file_size, 0)));
+  bool before = true;
+  bool after = true;
+  for (const JournalRange& range : journal.ranges) {
+    if (range.offset < 0 || range.after.size() != range.before.size() ||
+        static_cast<std::uint64_t>(range.offset) > limit ||
+        range.before.size() > limit - static_cast<std::uint64_t>(range.offset)) {
+      return JournalFit::kOutside;
+    }
+  }
+  for (const JournalRange& range : journal.ranges) {
+    const std::uint8_t* const held = bytes.data() + range.offset;
+    for (std::size_t k = 0; k < range.before.size(); ++k) {
+      const bool was = held[k] == range.before[k];
+      const bool is = held[k] == range.after[k];
+      if (!was && !is) return JournalFit::kOther;
+      before = before && was;
+      after = after && is;
+    }
+  }
+  if (before) return JournalFit::kBefore;
+  return after ? JournalFit::kAfter : JournalFit::kPartly;
+}
+
 std::string JournalNameOf(const std::string& data_file_name) {
   return file_system::ResolvedName(data_file_name) + ".journal";
 }
 
-std::string PartialJournalNameOf(const std::string& journal_name) {
-  return journal_name + ".partial";
+namespace {
+
+std::string WhatLies(file_system::NameHolds holds) {
+  switch (holds) {
+    case file_system::NameHolds::kFolder:
+      return "a folder";
+    case file_system::NameHolds::kLink:
+      return "a symbolic link";
+    case file_system::NameHolds::kFifo:
+      return "a FIFO";
+    case file_system::NameHolds::kSocket:
+      return "a socket";
+    case file_system::NameHolds::kDevice:
+      return "a device";
+    case file_system::NameHolds::kNothing:
+    case file_system::NameHolds::kRegularFile:
+    case file_system::NameHolds::kOther:
+      break;
+  }
+  return "not a regular file";
 }
 
-JournalFound FindJournal(FileCalls& calls, const std::string& journal_name, Journal& journal,
-                         int& error) {
-  error = 0;
-  const FileHandle file = file_system::OpenToRead(journal_name);
-  if (file == kNoFile) {
-    error = LastSystemError();
-    return file_system::NoSuchFile(error) ? JournalFound::kNone : JournalFound::kUnreadable;
+bool HasPartialName(const std::string& name, const std::string& stem) {
+  // NAME.partial, or NAME.RANDOM.partial
+  return name.size() > stem.size() && name[stem.size()] == '.';
+}
+
+// Removes the names, other than the journal's own, that a killed run's
+// link left on the journal: its partial names, which it had before it was
+// moved into place.
+void RemoveOwnSecondNames(const std::string& journal_name, const file_system::NameLook& journal,
+                          FileHandle data_file) {
+  for (const std::string& name : file_system::NamesLike(journal_name, ".partial")) {
+    if (!HasPartialName(name, journal_name)) continue;
+    file_system::NameLook look;
+    if (file_system::LookAt(name, data_file, look) == 0 &&
+        look.holds == file_system::NameHolds::kRegularFile && look.volume == journal.volume &&
+        look.number == journal.number) {
+      file_system::Remove(name);
+    }
   }
-  std::vector<std::uint8_t> bytes;
+}
+
+}  // namespace
+
+FoundJournal FindJournal(FileCalls& calls, const std::string& journal_name, FileHandle data_file,
+                         std::int64_t reach, bool to_change) {
+  FoundJournal found;
+  file_system::NameLook look;
+  if (const int error = file_system::LookAt(journal_name, data_file, look)) {
+    found.found = JournalFound::kUnreadable;
+    found.error = error;
+    return found;
+  }
+  if (look.holds == file_system::NameHolds::kNothing) return found;
+  found.owner = look.owner;
+  found.owned_by_runner = look.owned_by_runner;
+  if (look.holds != file_system::NameHolds::kRegularFile) {
+    found.found = JournalFound::kInTheWay;
+    found.why = WhatLies(look.holds);
+    return found;
+  }
+  if (look.links > 1 && to_change && look.owner_trusted) {
+    RemoveOwnSecondNames(journal_name, look, data_file);
+    if (const int error = file_system::LookAt(journal_name, data_file, look)) {
+      found.found = JournalFound::kUnreadable;
+      found.error = error;
+      return found;
+    }
+    if (look.holds == file_system::NameHolds::kNothing) return FoundJournal{};
+    if (look.holds != file_system::NameHolds::kRegularFile) {
+      found.found = JournalFound::kInTheWay;
+      found.why = WhatLies(look.holds);
+      return found;
+    }
+  }
+  found.found = JournalFound::kNotTrusted;
+  if (!look.owner_trusted) {
+    found.why = "it belongs to " + look.owner +
+                ", who is neither you, the owner of the file nor an administrator";
+    return found;
+  }
+  if (look.others_may_write) {
+    found.why = "users other than its owner may write it";
+    return found;
+  }
+  if (look.links != 1) {
+    found.why = "it has " + std::to_string(look.links) + " names (hard links)";
+    return found;
+  }
+  // Only a regular file that was looked at is opened, and only that one.
+  const FileHandle file = file_system::OpenToRead(journal_name, to_change);
+  if (file == kNoFile) {
+    const int error = LastSystemError();
+    if (to_change && !file_system::NoSuchFile(error)) {
+      found.why = "you cannot both read and write it (" + SystemErrorText(error) + ")";
+      return found;
+    }
+    found.found = JournalFound::kUnreadable;
+    found.error = error;
+    return found;
+  }
   FileIdentity identity;
-  JournalFound found = JournalFound::kUnreadable;
+  std::vector<std::uint8_t> bytes;
   if (!file_system::IdentityOf(file, identity)) {
-    error = LastSystemError();
-  } else if (identity.size > kLargestJournal) {
-    found = JournalFound::kNotOurs;
+    found.found = JournalFound::kUnreadable;
+    found.error = LastSystemError();
+  } else if (identity.volume != look.volume || identity.number != look.number ||
+             identity.links != 1) {
+    found.why = "it was replaced while it was being looked at";
   } else {
-    bytes.resize(static_cast<std::size_t>(identity.size));
+    // Read no further than the longest journal the file could have: a
+    // longer file is no journal of this file, whatever it holds.
+    const std::int64_t largest = LargestJournalFor(reach);
+    bytes.resize(static_cast<std::size_t>(
+        std::min(std::max<std::int64_t>(identity.size, 0), largest + 1)));
     const std::int64_t got = ReadFully(calls, file, bytes.data(), bytes.size(), 0);
     if (got < 0) {
-      error = LastSystemError();
+      found.found = JournalFound::kUnreadable;
+      found.error = LastSystemError();
     } else {
       bytes.resize(static_cast<std::size_t>(got));
-      switch (DecodeJournal(bytes, journal)) {
+      JournalState state = DecodeJournal(bytes, found.journal);
+      if (got > largest && state != JournalState::kNotOurs) state = JournalState::kDamaged;
+      switch (state) {
         case JournalState::kJournal:
-          found = JournalFound::kJournal;
+          found.found = JournalFound::kJournal;
+          break;
+        case JournalState::kSpent:
+          found.found = JournalFound::kNone;
           break;
         case JournalState::kNotOurs:
-          found = JournalFound::kNotOurs;
+          found.found = JournalFound::kInTheWay;
+          found.why = "not a journal of rfretune";
           break;
         case JournalState::kDamaged:
-          found = JournalFound::kDamaged;
+          found.found = JournalFound::kDamaged;
           break;
       }
     }
   }
   file_system::Close(file);
+  // A spent journal of ours goes; it stands for nothing.
+  if (found.found == JournalFound::kNone && to_change) file_system::Remove(journal_name);
   return found;
 }
 
-int WriteJournal(FileCalls& calls, const std::string& journal_name,
+void RemoveLeftovers(const std::vector<std::string>& stems) {
+  for (const std::string& stem : stems) {
+    for (const std::string& name : file_system::NamesLike(stem, ".partial")) {
+      if (!HasPartialName(name, stem)) continue;
+      file_system::NameLook look;
+      if (file_system::LookAt(name, kNoFile, look) == 0 &&
+          look.holds == file_system::NameHolds::kRegularFile && look.links == 1 &&
+          look.owned_by_runner) {
+        file_system::Remove(name);
+      }
+    }
+  }
+}
+
+int WriteJournal(FileCalls& calls, const std::string& journal_name, FileHandle data_file,
                  const std::vector<std::uint8_t>& bytes, std::string& warning) {
-  NewFile file(calls, PartialJournalNameOf(journal_name));
+  NewFile file(calls, journal_name);
   if (const int error = file.Create()) return error;
   if (WriteFully(calls, file.Handle(), bytes.data(), bytes.size(), 0) !=
       static_cast<std::int64_t>(bytes.size())) {
     return LastSystemError();
   }
+  // Never writable by anyone the data file's owner would not trust with
+  // the file's bytes.
+  if (const int error = file_system::CopyPermissions(data_file, file.Handle(), 0755)) return error;
   if (const int error = file.Finish()) return error;
   if (const int error = file.Place(journal_name)) return error;
   int error = 0;
@@ -242,6 +414,26 @@ int WriteJournal(FileCalls& calls, const std::string& journal_name,
       file_system::Remove(journal_name);
       return error;
   }
+  return 0;
+}
+
+int RetireJournal(FileCalls& calls, const std::string& journal_name) {
+  const FileHandle file = file_system::OpenToRead(journal_name, true);
+  if (file == kNoFile) return LastSystemError();
+  const std::vector<std::uint8_t> spent = SpentJournalHeader();
+  int error = 0;
+  if (WriteFully(calls, file, spent.data(), spent.size(), 0) !=
+      static_cast<std::int64_t>(spent.size())) {
+    error = LastSystemError();
+  } else if (calls.Sync(file) != 0) {
+    error = LastSystemError();
+  }
+  file_system::Close(file);
+  if (error != 0) return error;
+  file_system::Remove(journal_name);
+  // Where folders cannot be synced the spent header alone keeps a journal
+  // that comes back from standing for anything.
+  if (SyncFolderOf(journal_name, calls, error) == FolderSync::kFailed) return error;
   return 0;
 }
 

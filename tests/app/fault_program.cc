@@ -21,8 +21,9 @@
 //              missing
 //
 // Writes, syncs and kills may be aimed at one file, with /data, /backup
-// (the backup's copy while it is written), /journal (the journal while it
-// is written) or /folder (a folder's sync): write@0/journal, sync/data.
+// (the backup's copy while it is written), /journal (the journal, while it
+// is written and when it is made spent) or /folder (a folder's sync):
+// write@0/journal, sync/data.
 // Bytes are then counted for that file alone.
 //
 // With RFRETUNE_TRACE=FILE every write and sync is also told, one line a
@@ -108,8 +109,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // Which of the run's files the handle is open on.
 std::string TargetOf(FileHandle file) {
   const std::string path = PathOf(file);
-  if (EndsWith(path, ".bak.partial")) return "backup";
-  if (EndsWith(path, ".journal.partial")) return "journal";
+  // The new files' partial names are NAME.bak.RANDOM.partial and
+  // NAME.journal.RANDOM.partial; the journal is also written under its own
+  // name when its change is done, to make it spent.
+  if (EndsWith(path, ".partial") && path.find(".bak.") != std::string::npos) return "backup";
+  if (EndsWith(path, ".partial") && path.find(".journal.") != std::string::npos) return "journal";
+  if (EndsWith(path, ".journal")) return "journal";
   if (IsFolder(file)) return "folder";
   return "data";
 }

@@ -226,8 +226,7 @@ TEST(HostileEnvironmentTest, FileEndsAsItWasOrAsANormalRunLeavesIt) {
     // partial journal or backup is ever left.
     const bool journal_left = c.message.find("the next run finishes") != std::string::npos;
     EXPECT_EQ(testing::FileExists(journal), journal_left);
-    EXPECT_FALSE(testing::FileExists(journal + ".partial"));
-    EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
+    EXPECT_EQ(testing::PartialFilesIn(dir.Path()), std::vector<std::string>{});
     const Bytes after = ReadFileBytes(name);
     if (journal_left) {
       const Finished next = RunPiped({"--no-backup", name}, c.answers);
@@ -430,7 +429,9 @@ TEST(HostileEnvironmentTest, NamingAFifoLeavesItsUsersWaiting) {
 // anything else; then, for every write of the file, the journal whole and
 // synced under its partial name, and its folder; then every changed byte
 // of the file in one write, with the ending signals held off, and one
-// sync. Each accepted edit of the editor is written the same way.
+// sync; then the journal made spent (its header overwritten) and synced
+// before it is removed, and its folder synced. Each accepted edit of the
+// editor is written the same way.
 TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) {
   const struct {
     const char* what;
@@ -468,6 +469,14 @@ TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) 
       line = Replace(line, folder, "FOLDER");
       // What the backup and the journal hold is checked elsewhere; here
       // only that each is written whole before it is synced.
+      // The partial names' random part is left out.
+      for (const std::string stem : {"NAME.bak.", "NAME.journal."}) {
+        const std::size_t random = line.find(stem);
+        const std::size_t end = line.find(".partial", random);
+        if (random != std::string::npos && end != std::string::npos) {
+          line.erase(random + stem.size(), end + 1 - random - stem.size());
+        }
+      }
       if (line.rfind("write NAME.bak.partial ", 0) == 0 ||
           line.rfind("write NAME.journal.partial ", 0) == 0) {
         line = line.substr(0, line.find(".partial ") + 8);
@@ -480,6 +489,8 @@ TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) 
     }
     const std::vector<std::string> journal = {"write NAME.journal.partial",
                                               "sync NAME.journal.partial", "sync FOLDER"};
+    const std::vector<std::string> spent = {"write NAME.journal 0 19 held", "sync NAME.journal",
+                                            "sync FOLDER"};
     if (c.edits == 1) {
       // One write, from the first changed byte to the last.
       std::size_t first = 0;
@@ -491,11 +502,12 @@ TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) 
       expected.push_back("write NAME " + std::to_string(first) + " " +
                          std::to_string(last - first) + " held");
       expected.push_back("sync NAME");
+      expected.insert(expected.end(), spent.begin(), spent.end());
       EXPECT_EQ(seen, expected);
     } else {
       // Every edit: its journal, then one write with the signals held, then
       // its sync.
-      const std::size_t each = journal.size() + 2;
+      const std::size_t each = journal.size() + 2 + spent.size();
       ASSERT_EQ(seen.size(), expected.size() + each * static_cast<std::size_t>(c.edits));
       EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + expected.size()), expected);
       for (std::size_t at = expected.size(); at < seen.size(); at += each) {
@@ -503,6 +515,7 @@ TEST(HostileEnvironmentTest, BytesAreMadeDurableInTheOrderThatKeepsTheOriginal) 
         EXPECT_EQ(seen[at + 3].rfind("write NAME ", 0), 0u) << seen[at + 3];
         EXPECT_EQ(seen[at + 3].substr(seen[at + 3].rfind(' ')), " held") << seen[at + 3];
         EXPECT_EQ(seen[at + 4], "sync NAME");
+        EXPECT_EQ(std::vector<std::string>(seen.begin() + at + 5, seen.begin() + at + 8), spent);
       }
     }
   }

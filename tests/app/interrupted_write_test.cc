@@ -62,10 +62,10 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
       {"radio.B80", {}, "backup", 478, kStep},
       {"radio.B80", {}, "journal", 152, kStep},
       {"radio.B80", {}, "data", 72, kDataStep},
-      {"radio.B80", {}, "sync", 6},
+      {"radio.B80", {}, "sync", 8},
       {"radio.910", {"--no-backup"}, "journal", 245, kStep},
       {"radio.910", {"--no-backup"}, "data", 251, kDataStep},
-      {"radio.910", {"--no-backup"}, "sync", 3},
+      {"radio.910", {"--no-backup"}, "sync", 5},
   };
   TempDir dir;
   for (const Interrupted& c : cases) {
@@ -94,21 +94,32 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
       ASSERT_EQ(cut.signal, 9) << cut.errors;
 #endif
       const bool pending = testing::FileExists(journal);
+      const Bytes journal_bytes = ReadFileBytes(journal);
+      const bool spent =
+          pending && std::string(journal_bytes.begin(), journal_bytes.end()).rfind("rfretune journal -", 0) == 0;
       const Finished listed = RunPiped({"--list", name}, "");
       EXPECT_EQ(listed.status, 0) << listed.errors;
-      // Byte for byte the listing of one of the two files; the ending of the
-      // name is the same.
-      EXPECT_EQ(listed.output, pending ? listing_after : listing_before);
+      // Without a journal the file is whole, as it was or as the run leaves
+      // it (killed after the journal went); with one, it is shown as the
+      // next run leaves it. Byte for byte the listing of one of the two
+      // files; the ending of the name is the same.
+      const Bytes cut_bytes = ReadFileBytes(name);
+      if (!pending) {
+        EXPECT_TRUE(cut_bytes == before || cut_bytes == normal);
+      }
+      EXPECT_EQ(listed.output, pending || cut_bytes == normal ? listing_after : listing_before);
 
       const Finished next = RunPiped({"--no-backup", name}, "");
       EXPECT_EQ(next.status, 0) << next.errors;
       EXPECT_EQ(ReadFileBytes(name), normal);
       const bool finished = next.errors.find("Finished an interrupted change to " + name +
                                              "\r\n") != std::string::npos;
-      EXPECT_TRUE(!finished || pending) << next.errors;
+      // A whole journal decided the change: the next run finishes it from
+      // the journal, whether or not a byte of it had reached the file; a
+      // spent one stands for nothing.
+      EXPECT_EQ(finished, pending && !spent) << next.errors;
       EXPECT_FALSE(testing::FileExists(journal));
-      EXPECT_FALSE(testing::FileExists(journal + ".partial"));
-      EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
+      EXPECT_EQ(testing::PartialFilesIn(dir.Path()), std::vector<std::string>{});
       if (c.options.empty() && testing::FileExists(name + ".bak")) {
         EXPECT_EQ(ReadFileBytes(name + ".bak"), before);
       }
@@ -181,7 +192,11 @@ TEST(InterruptedWriteTest, ListingAndPreviewShowTheFinishedChangeAndWriteNothing
   EXPECT_FALSE(testing::FileExists(k.name + ".1.bak"));
 }
 
+// A changing run refuses, and a listing or a preview shows the file as it
+// is, with a warning that names the journal, its owner and the reason.
 TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChanged) {
+  const std::string does_not_match =
+      "it does not match the file (the file was changed since, or the journal is damaged)";
   const std::string mismatch =
       "The journal JOURNAL of an interrupted change does not match file NAME (the file was "
       "changed since, or the journal is damaged): nothing was changed and the journal is kept; ";
@@ -189,6 +204,7 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
     const char* what;
     void (*spoil)(const Killed& k);
     std::string message;
+    std::string reason = {};
   } cases[] = {
       {"a byte of the change changed since",
        [](const Killed& k) {
@@ -201,7 +217,7 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
              .write(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<std::streamsize>(bytes.size()));
        },
-       mismatch + "the original is saved in NAME.bak"},
+       mismatch + "the original is saved in NAME.bak", does_not_match},
       {"the file replaced by a copy",
        [](const Killed& k) {
          // Written beside it first, so that it is a file of its own.
@@ -212,7 +228,7 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
          std::remove(k.name.c_str());
          std::rename((k.name + ".copy").c_str(), k.name.c_str());
        },
-       mismatch + "the original is saved in NAME.bak"},
+       mismatch + "the original is saved in NAME.bak", does_not_match},
       {"the journal damaged",
        [](const Killed& k) {
          Bytes bytes = ReadFileBytes(k.journal);
@@ -221,7 +237,7 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
              .write(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<std::streamsize>(bytes.size()));
        },
-       mismatch + "restore the file from its backup (NAME.bak or NAME.N.bak)"},
+       mismatch + "restore the file from its backup (NAME.bak or NAME.N.bak)", does_not_match},
       {"the journal cut short",
        [](const Killed& k) {
          Bytes bytes = ReadFileBytes(k.journal);
@@ -230,11 +246,12 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
              .write(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<std::streamsize>(bytes.size()));
        },
-       mismatch + "restore the file from its backup (NAME.bak or NAME.N.bak)"},
+       mismatch + "restore the file from its backup (NAME.bak or NAME.N.bak)", does_not_match},
       {"some other file under the journal's name",
        [](const Killed& k) { std::ofstream(k.journal, std::ios::binary) << "my notes\n"; },
        "Cannot use file NAME: JOURNAL is not a journal of rfretune; move it away, then run "
-       "again; file NAME was not changed"},
+       "again; file NAME was not changed",
+       "it is not a journal of rfretune"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,13 +262,27 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
     const Bytes journal = ReadFileBytes(k.journal);
     const std::string message =
         Replace(Replace(c.message, "JOURNAL", k.journal), "NAME", k.name) + "\r\n";
+    const std::string as_it_is = dir.Write("as-it-is.B80", file);
+    const std::string warned_start = "Warning: " + k.journal + " (owner ";
+    const std::string warned_end =
+        ") is not used: " + c.reason + "; file " + k.name + " is shown as it is\r\n";
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{}, {"--no-backup"}, {"--list"}, {"--dry-run"}}) {
       std::vector<std::string> arguments = options;
       arguments.push_back(k.name);
       const Finished refused = RunPiped(arguments, "");
-      EXPECT_EQ(refused.status, 1);
-      EXPECT_EQ(refused.errors, message);
+      if (options.empty() || options[0] == "--no-backup") {
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, message);
+      } else {
+        EXPECT_EQ(refused.status, 0);
+        EXPECT_EQ(refused.errors.rfind(warned_start, 0), 0u) << refused.errors;
+        EXPECT_TRUE(refused.errors.size() > warned_end.size() &&
+                    refused.errors.substr(refused.errors.size() - warned_end.size()) == warned_end)
+            << refused.errors;
+        arguments.back() = as_it_is;
+        EXPECT_EQ(refused.output, RunPiped(arguments, "").output);
+      }
       EXPECT_EQ(ReadFileBytes(k.name), file);
       EXPECT_EQ(ReadFileBytes(k.journal), journal);
       EXPECT_FALSE(testing::FileExists(k.name + ".1.bak"));
@@ -320,8 +351,7 @@ TEST(InterruptedWriteTest, AnEndingSignalLeavesNoPartialFile) {
                                      "");
     EXPECT_EQ(ended.signal, SIGTERM) << ended.errors;
     EXPECT_EQ(ReadFileBytes(name), c.converted ? ReadFileBytes(normal_name) : before);
-    EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
-    EXPECT_FALSE(testing::FileExists(JournalNameOf(name) + ".partial"));
+    EXPECT_EQ(testing::PartialFilesIn(dir.Path()), std::vector<std::string>{});
     EXPECT_FALSE(testing::FileExists(JournalNameOf(name)));
     if (std::string(c.fault).find("backup") != std::string::npos) {
       EXPECT_FALSE(testing::FileExists(name + ".bak"));
@@ -364,7 +394,7 @@ TEST(InterruptedWriteTest, WhenEveryBackupNameIsTakenTheRunSaysSo) {
   EXPECT_EQ(refused.errors, "Cannot save a backup of " + name + ": every name from " + name +
                                 ".bak to " + name + ".9999.bak is taken\r\n");
   EXPECT_EQ(ReadFileBytes(name), before);
-  EXPECT_FALSE(testing::FileExists(name + ".bak.partial"));
+  EXPECT_EQ(testing::PartialFilesIn(dir.Path()), std::vector<std::string>{});
 }
 
 }  // namespace

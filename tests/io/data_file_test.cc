@@ -339,7 +339,7 @@ TEST(DataFileBackupTest, AFileShortenedWhileCopiedLeavesNoBackup) {
     EXPECT_FALSE(file.SaveBackup(reason));
     EXPECT_EQ(reason, "Input/output error");
     EXPECT_FALSE(FileExists(name + ".bak"));
-    EXPECT_FALSE(FileExists(name + ".bak.partial"));
+    EXPECT_EQ(testing::PartialFilesIn(dir.Path()), std::vector<std::string>{});
   }
 }
 #endif  // !defined(_WIN32)

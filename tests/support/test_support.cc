@@ -155,6 +155,18 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(FsPath(path), error);
 }
 
+std::vector<std::string> PartialFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder), error)) {
+    const std::string name = Utf8Name(entry.path().filename());
+    if (name.size() >= 8 && name.compare(name.size() - 8, 8, ".partial") == 0) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
 namespace {
 
 // No finished dialogue of a family prints this much.

@@ -80,6 +80,9 @@ class UnwritableFile {
 // The bytes of a regular file; empty for anything else or a missing file.
 Bytes ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// The names in the folder that end in ".partial": what a run left of a new
+// file it never finished.
+std::vector<std::string> PartialFilesIn(const std::string& folder);
 
 // The text with every `from` in it replaced by `to`.
 std::string Replace(std::string text, const std::string& from, const std::string& to);
