@@ -136,8 +136,11 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
     case FileErrorKind::kJournalNotTrusted: {
       // Only its owner or an administrator can move another user's file
       // out of a shared folder.
+      // (A journal not trusted for its owner already says whose it is.)
+      const bool says_whose = error.reason.rfind("it belongs to ", 0) == 0;
       const std::string mover =
           error.owner.empty() ? "move it away"
+          : says_whose        ? "its owner or an administrator must move it away"
                               : "it belongs to " + PrintableText(error.owner) +
                                     ": its owner or an administrator must move it away";
       const std::string what =

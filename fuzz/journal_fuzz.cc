@@ -162,10 +162,9 @@ void CheckFit(const Journal& journal, const Bytes& image, std::int64_t file_size
   for (std::size_t at = 0; at < copy.size(); ++at) {
     if (after_at[at] < 0) Check(copy[at] == image[at], "a byte outside every range changed", where);
   }
-  // A journal that gives a byte two values after describes no one file
-  // after its change: what the recovery leaves is the last range's bytes,
-  // which the journal cannot be held to. Our writer never makes one.
-  if (contradicts) return;
+  // Ranges never overlap in a journal that decodes, so none gives a byte
+  // two values after.
+  Check(!contradicts, "a decoded journal gives a byte two values after", where);
   const JournalFit now = FitOf(journal, copy, file_size);
   Check(now == (no_change ? JournalFit::kBefore : JournalFit::kAfter),
         "the file after the recovery is not the journal's after", where + ", then " + FitName(now));

@@ -130,8 +130,11 @@ std::optional<FileError> DataFile::DealWithJournal() {
   const bool read_only = access_ == DataFileAccess::kReadOnly;
   // New files under a partial name were never whole: a killed run's.
   if (!read_only) RemoveLeftovers({name_ + ".bak", journal_name_});
-  FoundJournal found =
-      FindJournal(calls_, journal_name_, file_, static_cast<std::int64_t>(window_.size()), !read_only);
+  // A listing by a user who may change the file shows what that user's
+  // next changing run leaves.
+  const bool must_write = !read_only || file_system::MayWrite(name_);
+  FoundJournal found = FindJournal(calls_, journal_name_, file_,
+                                   static_cast<std::int64_t>(window_.size()), !read_only, must_write);
   std::optional<FileError> refusal;
   switch (found.found) {
     case JournalFound::kNone:

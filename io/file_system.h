@@ -77,6 +77,10 @@ struct NameLook {
 // whose owner is trusted.
 int LookAt(const std::string& name, FileHandle data_file, NameLook& look);
 
+// Whether the running user may write the file of that name, as far as its
+// permissions tell; nothing is opened.
+bool MayWrite(const std::string& name);
+
 // The names in the folder of `stem` that begin with the last part of
 // `stem` and end with `ending`, each with the folder in front as `stem`
 // has it.

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <dirent.h>
-#include <pwd.h>
 
 #include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "io/file_system.h"
@@ -43,19 +43,31 @@ FileIdentity IdentityFrom(const struct stat& info) {
           static_cast<std::uint64_t>(info.st_nlink)};
 }
 
+// The user's name as /etc/passwd gives it, else "uid N". (The system's
+// own look-up would load the C library's name services at run time, which
+// a statically linked program cannot count on.)
 std::string UserName(uid_t user) {
-#if defined(__EMSCRIPTEN__)
-  return std::to_string(user);
-#else
-  std::vector<char> buffer(16384);
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_name != nullptr && found->pw_name[0] != '\0') {
-    return found->pw_name;
+  const std::string number = std::to_string(user);
+  if (std::FILE* users = std::fopen("/etc/passwd", "re")) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, users) != nullptr) {
+      // name:password:uid:...
+      const std::string_view entry = line;
+      const std::size_t first = entry.find(':');
+      const std::size_t second = entry.find(':', first + 1);
+      const std::size_t third = entry.find(':', second + 1);
+      if (first == 0 || first == std::string_view::npos || second == std::string_view::npos ||
+          third == std::string_view::npos) {
+        continue;
+      }
+      if (entry.substr(second + 1, third - second - 1) == number) {
+        std::fclose(users);
+        return std::string(entry.substr(0, first));
+      }
+    }
+    std::fclose(users);
   }
-  return "uid " + std::to_string(user);
-#endif
+  return "uid " + number;
 }
 
 // Why an open for reading and writing failed, told apart from a file that
@@ -189,6 +201,14 @@ int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
   look.owner_trusted = look.owned_by_runner || data_owner || info.st_uid == 0;
   look.others_may_write = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   return 0;
+}
+
+bool MayWrite(const std::string& name) {
+#if defined(AT_EACCESS) && !defined(__EMSCRIPTEN__)
+  return faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+#else
+  return access(name.c_str(), W_OK) == 0;
+#endif
 }
 
 std::vector<std::string> NamesLike(const std::string& stem, const std::string& ending) {

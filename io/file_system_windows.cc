@@ -316,6 +316,13 @@ int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
   return 0;
 }
 
+bool MayWrite(const std::string& name) {
+  std::wstring wide;
+  if (!WideName(name, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
 std::vector<std::string> NamesLike(const std::string& stem, const std::string& ending) {
   std::vector<std::string> names;
   const std::size_t slash = stem.find_last_of("/\\");

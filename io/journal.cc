@@ -167,14 +167,19 @@ JournalState DecodeJournal(const std::vector<std::uint8_t>& bytes, Journal& jour
   read.size = static_cast<std::int64_t>(size);
   read.backup.assign(reinterpret_cast<const char*>(start), length);
   if (!reader.Take(count)) return JournalState::kDamaged;
+  // Ranges follow one another and never overlap, as the writer lays them
+  // out: a journal that says two things of one byte is damaged.
+  std::uint64_t next_free = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
     std::uint64_t offset = 0;
     const std::uint8_t* before = nullptr;
     const std::uint8_t* after = nullptr;
     if (!reader.Take(offset) || !reader.Take(length) || !reader.Take(length, before) ||
-        !reader.Take(length, after) || offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        !reader.Take(length, after) || offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        offset < next_free) {
       return JournalState::kDamaged;
     }
+    next_free = offset + length;  // no overflow: offset <= INT64_MAX, length < SIZE_MAX / 2
     read.ranges.push_back(JournalRange{static_cast<std::int64_t>(offset),
                                        std::vector<std::uint8_t>(before, before + length),
                                        std::vector<std::uint8_t>(after, after + length)});
@@ -273,7 +278,7 @@ void RemoveOwnSecondNames(const std::string& journal_name, const file_system::Na
 }  // namespace
 
 FoundJournal FindJournal(FileCalls& calls, const std::string& journal_name, FileHandle data_file,
-                         std::int64_t reach, bool to_change) {
+                         std::int64_t reach, bool to_change, bool must_write) {
   FoundJournal found;
   file_system::NameLook look;
   if (const int error = file_system::LookAt(journal_name, data_file, look)) {
@@ -321,12 +326,17 @@ FoundJournal FindJournal(FileCalls& calls, const std::string& journal_name, File
   const FileHandle file = file_system::OpenToRead(journal_name, to_change);
   if (file == kNoFile) {
     const int error = LastSystemError();
-    if (to_change && !file_system::NoSuchFile(error)) {
-      found.why = "you cannot both read and write it (" + SystemErrorText(error) + ")";
+    if (must_write && !file_system::NoSuchFile(error)) {
+      found.why = "you cannot both read and write it";
       return found;
     }
     found.found = JournalFound::kUnreadable;
     found.error = error;
+    return found;
+  }
+  if (must_write && !to_change && !file_system::MayWrite(journal_name)) {
+    file_system::Close(file);
+    found.why = "you cannot both read and write it";
     return found;
   }
   FileIdentity identity;

@@ -122,11 +122,13 @@ struct FoundJournal {
 // Looks for the journal of the open data file, a change to whose first
 // `reach` bytes it may keep, without following a link and without opening
 // anything but a regular file. `to_change`: the run is to change the file,
-// so the journal must be both readable and writable, and a second name of
-// the journal that is its own partial name left by a killed run is
-// removed first.
+// and a second name of the journal that is its own partial name left by a
+// killed run is removed first. `must_write`: the journal must be writable
+// by the running user as well as readable, as it must for a run that
+// changes the file, and for a listing by a user who could: a journal such
+// a run cannot finish is not shown as finished either.
 FoundJournal FindJournal(FileCalls& calls, const std::string& journal_name, FileHandle data_file,
-                         std::int64_t reach, bool to_change);
+                         std::int64_t reach, bool to_change, bool must_write);
 
 // Removes what killed runs left of their new files beside the data file:
 // NAME.RANDOM.partial and NAME.partial for each stem given (NAME.bak,

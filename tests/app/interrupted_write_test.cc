@@ -9,11 +9,15 @@
 
 #if !defined(_WIN32)
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,7 +58,32 @@ constexpr int kDataStep = 1;
 constexpr int kStep = 7;
 #endif
 
+// Under the sanitizers every run costs several times as much: there each
+// moment is tried with a chance of one in kSampleOneIn (the first and the
+// last always), drawn anew on every run of the test from a seed it names;
+// RFRETUNE_TEST_SEED=N repeats a run's choice.
+#if defined(RFRETUNE_SANITIZE)
+constexpr unsigned kSampleOneIn = 5;
+#else
+constexpr unsigned kSampleOneIn = 1;
+#endif
+
+unsigned TestSeed() {
+  if (const char* given = std::getenv("RFRETUNE_TEST_SEED")) {
+    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  }
+  return std::random_device{}();
+}
+
 TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
+  const unsigned seed = TestSeed();
+  std::mt19937 sample(seed);
+  if (kSampleOneIn > 1) {
+    RecordProperty("seed", std::to_string(seed));
+    std::printf("moments sampled one in %u, seed %u (RFRETUNE_TEST_SEED=%u repeats them)\n",
+                kSampleOneIn, seed, seed);
+  }
+  SCOPED_TRACE("seed " + std::to_string(seed));
   // radio.B80: a backup of 478 bytes, a journal of 152 and a write of 72;
   // radio.910 without a backup: a journal of 245 bytes, a write of 251;
   // and each of their syncs.
@@ -80,6 +109,9 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
     const std::string name = dir.Path() + "/" + c.demo;
     const std::string journal = JournalNameOf(name);
     for (int n = 0; n <= c.last; n += c.step) {
+      if (kSampleOneIn > 1 && n != 0 && n + c.step <= c.last && sample() % kSampleOneIn != 0) {
+        continue;
+      }
       const std::string fault = std::string(c.target) == "sync"
                                     ? "killsync@" + std::to_string(n + 1)
                                     : "kill@" + std::to_string(n) + "/" + c.target;
@@ -126,6 +158,11 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
       std::remove((name + ".bak").c_str());
     }
   }
+}
+
+void WriteBytes(const std::string& name, const Bytes& bytes) {
+  std::ofstream(testing::FsPath(name), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // radio.B80 as the fault program leaves it when killed after `bytes` of
@@ -252,6 +289,45 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
        "Cannot use file NAME: JOURNAL is not a journal of rfretune; move it away, then run "
        "again; file NAME was not changed",
        "it is not a journal of rfretune"},
+      // Crafted: a whole journal of this file whose range lies where an
+      // offset plus a length overflows.
+      {"a range far outside the file",
+       [](const Killed& k) {
+         Journal journal;
+         ASSERT_EQ(DecodeJournal(ReadFileBytes(k.journal), journal), JournalState::kJournal);
+         journal.ranges.back().offset = 0x7FFFFFFFFFFFFFFF;
+         WriteBytes(k.journal, EncodeJournal(journal));
+       },
+       mismatch + "the original is saved in NAME.bak", does_not_match},
+      {"a folder under the journal's name",
+       [](const Killed& k) {
+         std::filesystem::remove(testing::FsPath(k.journal));
+         std::filesystem::create_directory(testing::FsPath(k.journal));
+       },
+       "Cannot use file NAME: JOURNAL is a folder, not a journal of rfretune; move it away, then "
+       "run again; file NAME was not changed",
+       "it is a folder, not a journal of rfretune"},
+#if !defined(_WIN32)
+      // Never opened: a FIFO's writer would be let go, a reader would hang.
+      {"a FIFO under the journal's name",
+       [](const Killed& k) {
+         std::filesystem::remove(k.journal);
+         ASSERT_EQ(mkfifo(k.journal.c_str(), 0600), 0);
+       },
+       "Cannot use file NAME: JOURNAL is a FIFO, not a journal of rfretune; move it away, then "
+       "run again; file NAME was not changed",
+       "it is a FIFO, not a journal of rfretune"},
+      // Even one that leads to the file's own journal: a link can be
+      // turned to another file between a look and a read.
+      {"a link under the journal's name",
+       [](const Killed& k) {
+         std::filesystem::rename(k.journal, k.journal + ".kept");
+         std::filesystem::create_symlink(k.journal + ".kept", k.journal);
+       },
+       "Cannot use file NAME: JOURNAL is a symbolic link, not a journal of rfretune; move it "
+       "away, then run again; file NAME was not changed",
+       "it is a symbolic link, not a journal of rfretune"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
