@@ -165,6 +165,84 @@ void WriteBytes(const std::string& name, const Bytes& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A store of each editor and an edit plan, killed at every moment of the
+// journal's and the file's writes and after every sync: once the journal
+// is whole the change is decided, so the listing shows it made and the
+// next run that opens the file to change it (here a plan with no rows,
+// which changes nothing of its own) finishes it from the journal; before
+// that, the file is as it was, and so is the listing.
+TEST(InterruptedWriteTest, AStoreOrAPlanOnceItsJournalIsWholeIsFinished) {
+  const struct {
+    const char* demo;
+    std::string answers;
+    std::string plan;  // empty: the editor's store, as the answers make it
+  } cases[] = {
+      {"radio.910", "E\n1\n1\n920.1\n0\n0\n", ""},
+      {"kpg49d.dat", "E\n1\n1\nR\n927.125\nQ\n0\n", ""},
+      {"kpg35d.dat", "", "location,receive_mhz\r\nsystem 1 group 3,920.5\r\n"},
+  };
+  const unsigned seed = TestSeed();
+  std::mt19937 sample(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  TempDir plans;  // kept out of the data file's folder
+  const std::string nothing = plans.Write("nothing.csv", Bytes{'l', 'o', 'c', 'a', 't', 'i', 'o', 'n', '\r', '\n'});
+  TempDir dir;
+  for (const auto& c : cases) {
+    const Bytes before = DemoBytes(c.demo);
+    const std::string name = dir.Path() + "/" + c.demo;
+    const std::string journal = JournalNameOf(name);
+    std::vector<std::string> arguments = {"--no-backup"};
+    if (!c.plan.empty()) {
+      arguments.push_back("--apply");
+      arguments.push_back(plans.Write("plan.csv", Bytes(c.plan.begin(), c.plan.end())));
+    }
+    arguments.push_back(name);
+    dir.Write(c.demo, before);
+    const Finished uncut = RunPiped(arguments, c.answers);
+    ASSERT_EQ(uncut.status, 0) << uncut.errors;
+    const Bytes normal = ReadFileBytes(name);
+    ASSERT_NE(normal, before);
+    const std::string listing_after = RunPiped({"--list", name}, "").output;
+    dir.Write(c.demo, before);
+    const std::string listing_before = RunPiped({"--list", name}, "").output;
+
+    std::vector<std::string> faults;
+    for (int n = 0; n <= 300; n += 7) faults.push_back("kill@" + std::to_string(n) + "/journal");
+    for (int n = 0; n <= 8; ++n) faults.push_back("kill@" + std::to_string(n) + "/data");
+    for (int n = 1; n <= 8; ++n) faults.push_back("killsync@" + std::to_string(n));
+    for (const std::string& fault : faults) {
+      // Killed before any byte of the file: the case a journal decides.
+      if (kSampleOneIn > 1 && fault != "kill@0/data" && sample() % kSampleOneIn != 0) continue;
+      SCOPED_TRACE(std::string(c.demo) + " " + fault);
+      dir.Write(c.demo, before);
+      Launch killed{.arguments = arguments, .program = RFRETUNE_FAULT_BINARY,
+                    .environment = {"RFRETUNE_FAULT=" + fault}};
+      const Finished cut = RunLaunch(killed, c.answers);
+      if (cut.status == 0) continue;  // the fault lay past the run's last byte
+#if !defined(_WIN32)
+      ASSERT_EQ(cut.signal, 9) << cut.errors;
+#endif
+      Journal unused;
+      const bool whole = DecodeJournal(ReadFileBytes(journal), unused) == JournalState::kJournal;
+      const Bytes cut_bytes = ReadFileBytes(name);
+      if (!whole) {
+        EXPECT_TRUE(cut_bytes == before || cut_bytes == normal);
+      }
+      const bool decided = whole || cut_bytes == normal;
+      EXPECT_EQ(RunPiped({"--list", name}, "").output, decided ? listing_after : listing_before);
+
+      const Finished next = RunPiped({"--no-backup", "--apply", nothing, name}, "");
+      EXPECT_EQ(next.status, 0) << next.errors;
+      EXPECT_EQ(next.errors.find("Finished an interrupted change to " + name) != std::string::npos,
+                whole)
+          << next.errors;
+      EXPECT_EQ(ReadFileBytes(name), decided ? normal : before);
+      EXPECT_FALSE(testing::FileExists(journal));
+      EXPECT_EQ(testing::PartialFilesIn(dir.Path()), std::vector<std::string>{});
+    }
+  }
+}
+
 // radio.B80 as the fault program leaves it when killed after `bytes` of
 // its write to the file, with its backup and journal beside it.
 struct Killed {
