@@ -136,6 +136,16 @@ ImageRun SetFrequencyInImage(std::string_view name, const ByteImage& bytes,
   if (!listed.type->store(run.after, record->fields, *kind, hertz)) {
     return refused(PlanRefusal::kColumnNotApplicable);
   }
+  // A record of one system may lie over another system's header, or over
+  // a field of another kind: the value is refused rather than written there.
+  const std::vector<std::string> others =
+      ByteReadings(*listed.listing).OthersChanged(*record, bytes, run.after);
+  if (!others.empty()) {
+    return Refused(
+        PrintablePlanText(std::string(location) + ": " + OtherReadingsSubject(others) + ": " +
+                          std::string(PlanRefusalText(PlanRefusal::kChangesOtherBytes))) +
+        std::string(kLineEnd));
+  }
   run.changes = ChangesBetween(bytes, run.after);
   return run;
 }
@@ -146,7 +156,7 @@ std::variant<PlanTable, std::string> ReadPlan(std::string_view plan_shown, std::
   const PlanError& error = std::get<PlanError>(read);
   std::string line(plan_shown);
   if (error.line > 0) line.append(" line ").append(std::to_string(error.line));
-  return line.append(": ").append(error.text);
+  return PrintablePlanText(line.append(": ").append(error.text));
 }
 
 ImageRun ApplyPlanToImage(std::string_view name, const ByteImage& bytes, const PlanTable& plan,
@@ -157,7 +167,7 @@ ImageRun ApplyPlanToImage(std::string_view name, const ByteImage& bytes, const P
   if (!outcome.problems.empty()) {
     std::string lines;
     for (const PlanProblem& problem : outcome.problems) {
-      lines.append(PrintableText(PlanProblemLine(plan_shown, problem))).append(kLineEnd);
+      lines.append(PrintablePlanText(PlanProblemLine(plan_shown, problem))).append(kLineEnd);
     }
     return Refused(std::move(lines));
   }

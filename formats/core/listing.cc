@@ -44,6 +44,8 @@ bool IsFrequency(FieldKind kind) {
          kind == FieldKind::kTransmit;
 }
 
+}  // namespace
+
 std::string_view FieldName(FieldKind kind) {
   switch (kind) {
     case FieldKind::kFrequency:
@@ -61,6 +63,23 @@ std::string_view FieldName(FieldKind kind) {
   }
   return "";
 }
+
+std::string StructureByteText(const StructureByte& byte) {
+  std::string text = LocationText(byte.owner);
+  switch (byte.role) {
+    case StructureByte::Role::kSystemEntry:
+      return text + " table entry";
+    case StructureByte::Role::kGroupCount:
+      return text + " group count";
+    case StructureByte::Role::kTrunkMarker:
+      return text + " trunk marker";
+    case StructureByte::Role::kGroupNumber:
+      return text + " group number";
+  }
+  return text;
+}
+
+namespace {
 
 std::string TwoHexDigits(std::uint8_t byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -32,10 +32,33 @@ struct ListedRecord {
   std::vector<ListedField> fields;
 };
 
+// A byte the walk reads on its way to the records, or that names a record
+// (its group number): not a field of any record, yet a value written over
+// it changes what the file holds elsewhere (a system's record count, a
+// conventional system made trunked, a system added). A family lists them
+// only where a record may lie over them.
+struct StructureByte {
+  enum class Role { kSystemEntry, kGroupCount, kTrunkMarker, kGroupNumber };
+  std::int64_t offset = 0;
+  Location owner;  // the system, or for a group number the record
+  Role role = Role::kSystemEntry;
+};
+
+// "system 2 group count", "system 1 record 5 group number".
+std::string StructureByteText(const StructureByte& byte);
+
 struct FileListing {
   std::string family;  // "KPG25D file of a TK-941", ...
   std::vector<ListedRecord> records;
+  std::vector<StructureByte> structure = {};
+  // The group numbers the editor takes; 0 and 0 where it reaches no
+  // record by group.
+  int first_group_number = 0;
+  int last_group_number = 0;
 };
+
+// "receive", "transmit attribute": a field's kind as the preview names it.
+std::string_view FieldName(FieldKind kind);
 
 // What a file of one type holds; nothing for a file the type's handler
 // would refuse as not supported.

@@ -243,8 +243,12 @@ class Reader {
   char separator_ = ',';
 };
 
-std::optional<PlanError> CheckColumns(const RawRow& header) {
-  if (header.count > kPlanMaxColumns) return ErrorAt(header.line, TooManyColumns());
+// Empty cells at the end of the header are left out, as at the end of a
+// row: a spreadsheet writes them for columns it was once shown.
+std::optional<PlanError> CheckColumns(RawRow& header) {
+  if (header.width > kPlanMaxColumns) return ErrorAt(header.line, TooManyColumns());
+  if (header.width == 0) return ErrorAt(header.line, UnnamedColumn(1));
+  header.cells.resize(header.width);
   const std::vector<std::string>& names = header.cells;
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (names[k].empty()) return ErrorAt(header.line, UnnamedColumn(k + 1));
@@ -309,8 +313,7 @@ std::optional<std::int64_t> ParsePlanFrequency(std::string_view cell, int decima
   std::int64_t fraction = 0;        // hertz
   if (i < cell.size()) {
     if (!(cell[i] == '.' || (decimal_comma && cell[i] == ','))) return std::nullopt;
-    ++i;
-    if (i == cell.size()) return std::nullopt;
+    ++i;  // a mark with nothing after it ("915.") ends the whole number
     std::int64_t place = kHertzPerMhz;
     for (std::size_t decimal = 1; i < cell.size(); ++i, ++decimal) {
       if (!is_digit(cell[i])) return std::nullopt;

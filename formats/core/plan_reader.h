@@ -51,14 +51,15 @@ inline constexpr std::size_t kPlanMaxColumns = 64;
 std::variant<PlanTable, PlanError> ReadPlanTable(std::string_view text);
 
 // A frequency cell, in MHz, as hertz: digits, then optionally a decimal
-// mark and at least one digit ("915", "935.125"); no sign, exponent,
+// mark and digits ("915", "935.125"); no sign, exponent,
 // thousands separator or blank anywhere. The mark is '.', and also ',' when
 // `decimal_comma` (plans separated by ';'). At most `decimals` decimals
-// (0 to 6) may be other than 0. Nothing for any other cell, the empty cell
-// included (which the caller takes as "keep"), and for a value past the
-// range of the result. A mark with no digit before or after it (".5",
-// "915.") is refused: it is more likely a value cut short by an edit than
-// a value meant.
+// (0 to 6) may be other than 0. A mark after the last digit ("915.") ends
+// the whole number, as the editor reads it. Nothing for any other cell, the
+// empty cell included (which the caller takes as "keep"), and for a value
+// past the range of the result. A mark with no digit before it (".5") is
+// refused: it is more likely a value cut short by an edit than a value
+// meant.
 std::optional<std::int64_t> ParsePlanFrequency(std::string_view cell, int decimals,
                                                bool decimal_comma);
 

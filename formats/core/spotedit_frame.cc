@@ -1,7 +1,10 @@
 #include "formats/core/spotedit_frame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/core/frequency_reply.h"
 
@@ -17,7 +20,6 @@ constexpr std::string_view kGroupLabel = "  Group -";
 
 constexpr std::string_view kInvalidSystem = "Invalid system (1-32)";
 constexpr std::string_view kNotValidSystem = "Not a valid system! ";
-constexpr std::string_view kGroupNotFound = "Group Not found. ";
 
 }  // namespace
 
@@ -187,6 +189,28 @@ SpoteditFrame::Step SpoteditFrame::AskFrequency() {
     return Step::kEnd;
   }
   return Step::kRecheckSystem;
+}
+
+void SpoteditFrame::TellChangedStructure(const std::vector<StructureByte>& structure,
+                                         const std::vector<std::uint8_t>& held) {
+  if (!notice_) return;
+  std::vector<std::string> changed;
+  for (std::size_t k = 0; k < structure.size() && k < held.size(); ++k) {
+    if (!file_.Contains(structure[k].offset) || file_.ReadByte(structure[k].offset) == held[k]) {
+      continue;
+    }
+    std::string name = StructureByteText(structure[k]);
+    if (std::find(changed.begin(), changed.end(), name) == changed.end()) {
+      changed.push_back(std::move(name));
+    }
+  }
+  if (changed.empty()) return;
+  std::string text = "The frequency stored in system " + std::to_string(static_cast<int>(system_)) +
+                     " group " + std::to_string(static_cast<int>(group_)) + " also changed";
+  for (std::size_t k = 0; k < changed.size(); ++k) {
+    text.append(k == 0 ? " " : "; ").append(changed[k]);
+  }
+  notice_(text + ".");
 }
 
 }  // namespace rfretune

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "formats/core/listing.h"
 #include "formats/core/record_state.h"
 #include "io/console.h"
 #include "io/data_file.h"
@@ -19,10 +23,14 @@ namespace rfretune {
 inline constexpr std::string_view kSpoteditModeQuestion =
     "To enter Spotedit mode enter E, For Normal batch Hit Enter.";
 
-// The refusals of a trunked system and of a group number the system does
-// not hold; plans refuse with them too.
+// The refusals of a trunked system, of a number outside the group numbers
+// and of a group the system does not hold; plans refuse with them too.
 inline constexpr std::string_view kTrunkedSystem = "Trunked System detected. ";
 inline constexpr std::string_view kInvalidGroup = "Invalid Group Number. ";
+inline constexpr std::string_view kGroupNotFound = "Group Not found. ";
+
+// Hears a line for standard error, outside the dialogue.
+using SpoteditNotice = std::function<void(const std::string&)>;
 
 // Asks the mode question; true when the answer is exactly E or e.
 bool AskForSpotedit(Console& console);
@@ -58,6 +66,11 @@ class SpoteditFrame {
   // ends the dialogue with its error.
   std::optional<FileError> Run();
 
+  // Where a store that changed bytes the walk reads elsewhere (another
+  // system's header, in a file whose systems overlap) is told. The dialogue
+  // stays as it is: the editor has always written there.
+  void SetNotice(SpoteditNotice notice) { notice_ = std::move(notice); }
+
  protected:
   // A group record as the walk gives it: where it starts, and its number.
   struct GroupCandidate {
@@ -87,6 +100,13 @@ class SpoteditFrame {
 
   Console& console() { return console_; }
   DataFile& file() { return file_; }
+
+  // For a family's store: whether anyone hears what a store changed, and
+  // the telling of it, given the file's structure bytes and their values
+  // before the store.
+  bool Noticed() const { return static_cast<bool>(notice_); }
+  void TellChangedStructure(const std::vector<StructureByte>& structure,
+                            const std::vector<std::uint8_t>& held);
 
  private:
   enum class Step {
@@ -121,6 +141,7 @@ class SpoteditFrame {
   std::int64_t record_ = 0;
   SpoteditChoice choice_;
   std::optional<FileError> file_error_;
+  SpoteditNotice notice_;
 };
 
 }  // namespace rfretune

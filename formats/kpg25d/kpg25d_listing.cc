@@ -11,9 +11,18 @@ namespace {
 
 FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
   FileListing listing{std::move(family), {}};
+  listing.first_group_number = kKpg25dFirstGroupNumber;
+  listing.last_group_number = kKpg25dLastGroupNumber;
+  using Role = StructureByte::Role;
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
     const Location system = SystemLocation(slot + 1);
+    // A system's trunk marker is a byte of its first record's code, a field
+    // of its own.
+    listing.structure.insert(listing.structure.end(),
+                             {{Kpg25dPointerLowOffset(slot), system, Role::kSystemEntry},
+                              {Kpg25dPointerHighOffset(slot), system, Role::kSystemEntry},
+                              {Kpg25dGroupCountOffset(slot), system, Role::kGroupCount}});
     const SystemState system_state = Kpg25dSystemStateOf(bytes, entry);
     const RecordState state = system_state.listed;
     // The editor reaches a system's records only when it offers the system
@@ -42,6 +51,8 @@ FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
       RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
       if (!records[k].inside) state = RecordState::kPartlyOutside;
       listing.records.push_back({locations[k], state, records[k].Fields()});
+      listing.structure.push_back(
+          {records[k].offset + kKpg25dGroupNumberField, locations[k], Role::kGroupNumber});
     }
   }
   return listing;

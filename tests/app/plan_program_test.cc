@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,31 @@ std::vector<std::string> CellsOf(const std::string& line) {
   return cells;
 }
 
+bool IsDat(const std::string& ending) { return ending != ".910" && ending != ".810"; }
+
+// The value column a plan of the file sets: 2 (frequency_mhz) or 5
+// (receive_mhz).
+int ValueColumn(const std::string& ending) { return IsDat(ending) ? 5 : 2; }
+
+// A value to set in the first record in use that the editor names by its
+// group, in the listing's CSV; nothing for a listing without one.
+struct GroupEdit {
+  std::string location;
+  std::string value;
+};
+std::optional<GroupEdit> FirstGroupEdit(const std::string& csv, const std::string& ending) {
+  const auto column = static_cast<std::size_t>(ValueColumn(ending));
+  for (std::size_t at = csv.find("\r\n") + 2; at > 1 && at < csv.size();
+       at = csv.find("\r\n", at) + 2) {
+    const std::vector<std::string> cells = CellsOf(csv.substr(at, csv.find("\r\n", at) - at));
+    if (cells.size() > 5 && cells[1].empty() && !cells[column].empty() &&
+        cells[0].find(" group ") != std::string::npos) {
+      return GroupEdit{cells[0], cells[column].rfind("903.5", 0) == 0 ? "904.5" : "903.5"};
+    }
+  }
+  return std::nullopt;
+}
+
 // One value set through a plan, and the same value typed in the editor
 // (or, for a .810 file, stored by the store step its plans use), leave the
 // same file: the first record in use that the editor names by its group.
@@ -173,24 +200,13 @@ TEST_P(PlanRoundTripTest, OneEditedValueLeavesWhatTheEditorLeaves) {
   TempDir dir;
   const std::string name = dir.Write("data" + c.ending, c.image);
   const Finished listed = RunPiped({"--list", "--csv", name}, "");
-  if (listed.status != 0) return;  // refused: the round trip above covers it
-  const bool dat =
-      listed.output.find("\r\n") != std::string::npos && c.ending != ".910" && c.ending != ".810";
-  const int column = dat ? 5 : 2;
-  std::string location;
-  std::string value;
-  for (std::size_t at = listed.output.find("\r\n") + 2; at < listed.output.size();
-       at = listed.output.find("\r\n", at) + 2) {
-    const std::vector<std::string> cells =
-        CellsOf(listed.output.substr(at, listed.output.find("\r\n", at) - at));
-    if (cells.size() > 5 && cells[1].empty() && !cells[static_cast<std::size_t>(column)].empty() &&
-        cells[0].find(" group ") != std::string::npos) {
-      location = cells[0];
-      value = cells[static_cast<std::size_t>(column)].rfind("903.5", 0) == 0 ? "904.5" : "903.5";
-      break;
-    }
-  }
-  if (location.empty()) return;  // no record in use to set
+  if (listed.status != 0) GTEST_SKIP() << "a file its type refuses: the round trip covers it";
+  const bool dat = IsDat(c.ending);
+  const int column = ValueColumn(c.ending);
+  const std::optional<GroupEdit> edit = FirstGroupEdit(listed.output, c.ending);
+  if (!edit) GTEST_SKIP() << "no record in use that the editor names by its group";
+  const std::string& location = edit->location;
+  const std::string& value = edit->value;
   const std::string plan = dir.Path() + "/plan.csv";
   WriteText(plan, Edited(listed.output, location, column, value));
   const Finished applied = RunPiped({"--no-backup", "--apply", plan, name}, "");
@@ -244,7 +260,7 @@ TEST_P(PlanRoundTripTest, TypedValuesGoWhereTheEditorGoes) {
   const std::string name = "data" + c.ending;
   const ByteImage image(c.image);
   const ImageRun listed = ListImage(name, image, true);
-  if (!listed.done) return;
+  if (!listed.done) GTEST_SKIP() << "a file its type refuses: the round trip covers it";
   const std::string column =
       c.ending == ".910" || c.ending == ".810" ? "frequency_mhz" : "receive_mhz";
   for (std::size_t at = listed.text.find("\r\n") + 2; at < listed.text.size();
@@ -259,6 +275,30 @@ TEST_P(PlanRoundTripTest, TypedValuesGoWhereTheEditorGoes) {
     } else if (cells[0].find(" group ") != std::string::npos) {
       EXPECT_TRUE(typed.done) << cells[0] << ": " << typed.text;
     }
+  }
+}
+
+// The tests above skip a file they do not apply to; a type whose every demo
+// file they skipped would be tested by nothing. Each applies to a demo file
+// of each type that takes plans.
+TEST(PlanRoundTripCoverageTest, EachCaseAppliesToADemoFileOfEveryTypeThatTakesPlans) {
+  std::map<std::string, int> listed;
+  std::map<std::string, int> editable;
+  for (const DemoFile& demo : AllDemoFiles()) {
+    std::string ending = fs::path(demo.name).extension().string();
+    if (!TakesPlans(ending)) continue;
+    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    listed[ending] += 0;
+    editable[ending] += 0;
+    const ImageRun listing = ListImage(demo.name, ByteImage(demo.bytes), true);
+    if (!listing.done) continue;
+    ++listed[ending];
+    if (FirstGroupEdit(listing.text, ending)) ++editable[ending];
+  }
+  EXPECT_EQ(listed.size(), 3u) << "a demo file of each of .910, .810 and .DAT";
+  for (const auto& [ending, count] : listed) {
+    EXPECT_GT(count, 0) << ending << ": no demo file is listed";
+    EXPECT_GT(editable.at(ending), 0) << ending << ": no demo file has a record to set";
   }
 }
 
@@ -363,6 +403,85 @@ TEST(PlanEditTest, A810PlanStoresAsTheKpg25dStoreStep) {
   EXPECT_EQ(ReadFileBytes(name), expected.Bytes());
 }
 
+// --- Plans a spreadsheet rewrote --------------------------------------------
+
+// Each cell of the columns the test picks, rewritten as a spreadsheet that
+// took it for a number writes it back.
+std::string Rewritten(const std::string& csv, bool (*picks)(const std::string& column),
+                      std::string (*rewrite)(const std::string& cell)) {
+  std::string text;
+  std::vector<std::string> columns;
+  for (std::size_t at = 0; at < csv.size(); at = csv.find("\r\n", at) + 2) {
+    std::vector<std::string> cells = CellsOf(csv.substr(at, csv.find("\r\n", at) - at));
+    if (columns.empty()) {
+      columns = cells;
+    } else {
+      for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k) {
+        if (picks(columns[k]) && !cells[k].empty()) cells[k] = rewrite(cells[k]);
+      }
+    }
+    for (std::size_t k = 0; k < cells.size(); ++k) text += (k == 0 ? "" : ",") + cells[k];
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool HexColumn(const std::string& column) {
+  return column.size() > 4 && column.substr(column.size() - 4) == "_hex";
+}
+bool CodeColumn(const std::string& column) { return column == "frequency_code"; }
+
+// A spreadsheet takes "06" and "00" for the numbers 6 and 0; "00 25 51 93"
+// stays text.
+std::string WithoutLeadingZero(const std::string& cell) {
+  return cell.size() == 2 && cell[0] == '0' ? cell.substr(1) : cell;
+}
+std::string WithAFraction(const std::string& cell) { return cell + ".0"; }
+std::string WithLeadingZeros(const std::string& cell) { return "00" + cell; }
+
+// The listing's read-only cells as a spreadsheet writes them back still say
+// what the file holds: the plan changes nothing, and with one value edited
+// it sets what the listing as written sets.
+TEST(PlanSpreadsheetTest, RewrittenNumbersAreReadByTheirValue) {
+  const struct {
+    const char* what;
+    bool (*picks)(const std::string& column);
+    std::string (*rewrite)(const std::string& cell);
+  } rewrites[] = {
+      {"hexadecimal bytes without their leading zero", HexColumn, WithoutLeadingZero},
+      {"codes with a fraction", CodeColumn, WithAFraction},
+      {"codes with leading zeros", CodeColumn, WithLeadingZeros},
+  };
+  std::map<std::string, int> rewritten_cells;
+  for (const char* demo : {"radio.910", "radio.810", "kpg49d.dat", "kpg35d.dat"}) {
+    TempDir dir;
+    const Bytes image = DemoBytes(demo);
+    const std::string name = dir.Write(demo, image);
+    const std::string listed = RunPiped({"--list", "--csv", name}, "").output;
+    const std::string ending = fs::path(demo).extension().string();
+    const std::optional<GroupEdit> edit = FirstGroupEdit(listed, ending);
+    ASSERT_TRUE(edit.has_value()) << demo;
+    const std::string edited = Edited(listed, edit->location, ValueColumn(ending), edit->value);
+    const std::string expected_report =
+        RunPiped({"--dry-run", "--apply", "-", name}, edited).output;
+    for (const auto& r : rewrites) {
+      SCOPED_TRACE(std::string(demo) + ": " + r.what);
+      const std::string plan = Rewritten(listed, r.picks, r.rewrite);
+      if (plan != listed) ++rewritten_cells[r.what];
+      const Finished unedited = RunPiped({"--apply", "-", name}, plan);
+      EXPECT_EQ(unedited.status, 0) << unedited.errors;
+      EXPECT_EQ(unedited.output, "0 frequencies set.\r\n");
+      EXPECT_EQ(ReadFileBytes(name), image);
+      const Finished previewed =
+          RunPiped({"--dry-run", "--apply", "-", name}, Rewritten(edited, r.picks, r.rewrite));
+      EXPECT_EQ(previewed.status, 0) << previewed.errors;
+      EXPECT_EQ(previewed.output, expected_report);
+    }
+  }
+  // Each rewrite met a cell it rewrites.
+  EXPECT_EQ(rewritten_cells.size(), std::size(rewrites));
+}
+
 // --- Refused plans: nothing changes ------------------------------------------
 
 struct RefusalCase {
@@ -431,7 +550,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a value column of the other family", "radio.910", "system 1 group 3", 5, "915",
                     "system 1 group 3: receive_mhz 915: this file has no such frequency"},
         RefusalCase{"a group the system lacks", "radio.910", "system 1 group 3", 0,
-                    "system 1 group 77", "system 1 group 77: Invalid Group Number."},
+                    "system 1 group 77", "system 1 group 77: Group Not found."},
+        RefusalCase{"a number the editor takes for no group", "kpg49d.dat", "system 1 group 3", 0,
+                    "system 1 group 241", "system 1 group 241: Invalid Group Number."},
         RefusalCase{"no such system", "kpg49d.dat", "system 1 group 3", 0, "system 40 group 1",
                     "system 40 group 1: no such record in the file"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return TestName(info.param.what); });

@@ -25,14 +25,19 @@ Location Group(int system, int group) {
 
 // Systems 1 and 2 both lead to the record at 0 (code 0x9A40, 935.0000 MHz);
 // system 3's record is at 2 (902.0000 MHz), system 4 is trunked (at 4),
-// and system 5's record is cut by the end of the file (at 6).
+// and system 5's record is cut by the end of the file (at 6). The editor
+// takes group numbers 1 to 250.
 FileListing Listing() {
-  return {"test file",
-          {{Group(1, 1), RecordState::kInUse, {Frequency(0)}},
-           {Group(2, 1), RecordState::kInUse, {Frequency(0)}},
-           {Group(3, 1), RecordState::kInUse, {Frequency(2)}},
-           {Group(4, 1), RecordState::kTrunked, {Frequency(4)}},
-           {Group(5, 1), RecordState::kPartlyOutside, {Frequency(6)}}}};
+  FileListing listing{"test file",
+                      {{Group(1, 1), RecordState::kInUse, {Frequency(0)}},
+                       {Group(2, 1), RecordState::kInUse, {Frequency(0)}},
+                       {Group(3, 1), RecordState::kInUse, {Frequency(2)}},
+                       {SystemLocation(4), RecordState::kTrunked, {}},
+                       {Group(4, 1), RecordState::kTrunked, {Frequency(4)}},
+                       {Group(5, 1), RecordState::kPartlyOutside, {Frequency(6)}}}};
+  listing.first_group_number = 1;
+  listing.last_group_number = 250;
+  return listing;
 }
 
 const ByteImage kBefore(std::vector<std::uint8_t>{0x40, 0x9A, 0xF0, 0x8F, 0x40, 0x9A, 0x40});
@@ -67,10 +72,19 @@ struct PlanCase {
 
 TEST(JudgePlanTest, SharedBytesContradictionsAndTheEditorsRefusals) {
   const PlanCase cases[] = {
-      {"one location of two sharing bytes, set; the other unedited",
+      // Taken, this would set 915 now and 935 when the same plan is applied
+      // again.
+      {"one location of two sharing bytes, set; the other left as the file holds it",
        "location,frequency_mhz\n"
        "system 1 group 1,915\n"
        "system 2 group 1,935.0000\n",
+       {"plan.csv line 3: system 2 group 1: 935.0000: line 2 sets 915: another row sets the same "
+        "bytes to another value"},
+       {}},
+      {"one location of two sharing bytes, set; the other's cell empty",
+       "location,frequency_mhz\n"
+       "system 1 group 1,915\n"
+       "system 2 group 1,\n",
        {},
        {{0, {0x40, 0x00}}, {1, {0x9A, 0x94}}}},
       {"both locations set alike",
@@ -122,10 +136,63 @@ TEST(JudgePlanTest, SharedBytesContradictionsAndTheEditorsRefusals) {
        "system 2 group 1,,07,\n",
        {"plan.csv line 2: frequncy_mhz: unknown column",
         "plan.csv line 3: system 3 group 1: 902.00001: not a frequency in MHz",
-        "plan.csv line 4: system 3 group 2: Invalid Group Number.",
+        "plan.csv line 4: system 3 group 2: Group Not found.",
         "plan.csv line 5: system 9 group 1: no such record in the file",
         "plan.csv line 6: system 1 group 1: 928.0125: Invalid Freq. out of range.",
         "plan.csv line 7: system 2 group 1: flags_hex 07: read-only column differs from the file"},
+       {}},
+      {"groups the listing does not name, as the editor answers them",
+       "location,frequency_mhz\n"
+       "system 3 group 0,915\n"
+       "system 3 group 251,915\n"
+       "system 3 group 250,915\n"
+       "system 4 group 2,915\n"
+       "system 9 group 2,915\n",
+       {"plan.csv line 2: system 3 group 0: Invalid Group Number.",
+        "plan.csv line 3: system 3 group 251: Invalid Group Number.",
+        "plan.csv line 4: system 3 group 250: Group Not found.",
+        "plan.csv line 5: system 4 group 2: Trunked System detected.",
+        "plan.csv line 6: system 9 group 2: no such record in the file"},
+       {}},
+      {"a value with a decimal mark after its last digit",
+       "location,frequency_mhz\n"
+       "system 3 group 1,903.\n",
+       {},
+       {{2, {0xF0, 0x40}}, {3, {0x8F, 0x90}}}},
+      {"a value with a decimal comma after its last digit",
+       "location;frequency_mhz\n"
+       "system 3 group 1;903,\n",
+       {},
+       {{2, {0xF0, 0x40}}, {3, {0x8F, 0x90}}}},
+      {"a header with empty cells at its end",
+       "location,frequency_mhz,,\n"
+       "system 3 group 1,903,,\n",
+       {},
+       {{2, {0xF0, 0x40}}, {3, {0x8F, 0x90}}}},
+      // A spreadsheet takes codes and hexadecimal bytes for numbers and
+      // writes them back its own way: compared by the value they spell.
+      {"read-only numbers as a spreadsheet rewrites them",
+       "location,frequency_mhz,frequency_code,frequency_hex\n"
+       "system 1 group 1,,39488.0,40 9A\n"
+       "system 2 group 1,,0039488,40 9a\n"
+       "system 3 group 1,,36848.000,F0 8F\n"
+       "system 4 group 1,,39488,040 09A\n",
+       {},
+       {}},
+      {"read-only numbers of other values",
+       "location,frequency_mhz,frequency_code,frequency_hex\n"
+       "system 1 group 1,,39488.5,40 9A\n"
+       "system 2 group 1,,39489,40 9A\n"
+       "system 3 group 1,,36848,F0 8F 00\n"
+       "system 4 group 1,,39488,140 9A\n",
+       {"plan.csv line 2: system 1 group 1: frequency_code 39488.5: read-only column differs from "
+        "the file",
+        "plan.csv line 3: system 2 group 1: frequency_code 39489: read-only column differs from "
+        "the file",
+        "plan.csv line 4: system 3 group 1: frequency_hex F0 8F 00: read-only column differs "
+        "from the file",
+        "plan.csv line 5: system 4 group 1: frequency_hex 140 9A: read-only column differs from "
+        "the file"},
        {}},
       {"no location column",
        "frequency_mhz\n915\n",
@@ -143,11 +210,126 @@ TEST(JudgePlanTest, SharedBytesContradictionsAndTheEditorsRefusals) {
   }
 }
 
+// Systems that overlap as no editor would lay them out: system 1's second
+// record lies over system 2's group count (2) and trunk marker (3), and
+// system 3's record begins on the high byte of system 2's (5).
+FileListing OverlappingListing() {
+  FileListing listing{"test file",
+                      {{Group(1, 1), RecordState::kInUse, {Frequency(0)}},
+                       {Group(1, 2), RecordState::kInUse, {Frequency(2)}},
+                       {Group(2, 1), RecordState::kInUse, {Frequency(4)}},
+                       {Group(3, 1), RecordState::kInUse, {Frequency(5)}}}};
+  listing.structure = {{2, SystemLocation(2), StructureByte::Role::kGroupCount},
+                       {3, SystemLocation(2), StructureByte::Role::kTrunkMarker},
+                       {7, Group(3, 1), StructureByte::Role::kGroupNumber}};
+  listing.first_group_number = 1;
+  listing.last_group_number = 250;
+  return listing;
+}
+
+// 935.0000, 902.0000 (F0 8F), 902.0000 again, then 8F 01.
+const ByteImage kOverlapping(std::vector<std::uint8_t>{0x40, 0x9A, 0xF0, 0x8F, 0xF0, 0x8F, 0x01,
+                                                       0x05});
+
+TEST(JudgePlanTest, AValueNeverChangesBytesReadElsewhere) {
+  const PlanCase cases[] = {
+      {"a record over another system's header, set",
+       "location,frequency_mhz\n"
+       "system 1 group 2,915\n",
+       {"plan.csv line 2: system 1 group 2: 915: also system 2 group count; system 2 trunk "
+        "marker: the value would change bytes read elsewhere"},
+       {}},
+      {"a value that changes only the header's second byte",
+       "location,frequency_mhz\n"
+       "system 1 group 2,905.2\n",
+       {"plan.csv line 2: system 1 group 2: 905.2: also system 2 trunk marker: the value would "
+        "change bytes read elsewhere"},
+       {}},
+      {"a record over another's high byte, set",
+       "location,frequency_mhz\n"
+       "system 2 group 1,915\n",
+       {"plan.csv line 2: system 2 group 1: 915: also system 3 group 1 frequency: the value "
+        "would change bytes read elsewhere"},
+       {}},
+      {"a value that keeps the shared byte",
+       "location,frequency_mhz\n"
+       "system 2 group 1,902.0125\n",
+       {},
+       {{4, {0xF0, 0xF1}}}},
+      {"every row as the file holds it",
+       "location,frequency_mhz\n"
+       "system 1 group 1,935\n"
+       "system 1 group 2,902\n"
+       "system 2 group 1,902.0000\n"
+       "system 3 group 1,\n",
+       {},
+       {}},
+      {"among values taken, one refused: nothing set",
+       "location,frequency_mhz\n"
+       "system 1 group 1,915\n"
+       "system 1 group 2,915\n",
+       {"plan.csv line 3: system 1 group 2: 915: also system 2 group count; system 2 trunk "
+        "marker: the value would change bytes read elsewhere"},
+       {}},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::variant<PlanTable, PlanError> table = ReadPlanTable(c.csv);
+    ASSERT_TRUE(std::holds_alternative<PlanTable>(table)) << c.csv;
+    const PlanOutcome outcome =
+        JudgePlan(std::get<PlanTable>(table), OverlappingListing(), kOverlapping, Store);
+    EXPECT_EQ(Lines(outcome), c.refused);
+    EXPECT_EQ(outcome.changes, c.changes);
+    if (!c.refused.empty()) {
+      EXPECT_EQ(outcome.after.Bytes(), kOverlapping.Bytes());
+    }
+  }
+}
+
+// The same, for one value typed on its own (the page's cell).
+TEST(ByteReadingsTest, NamesWhatElseAStoreChanged) {
+  const FileListing listing = OverlappingListing();
+  const ByteReadings readings(listing);
+  ByteImage after = kOverlapping;
+  after.WriteByte(3, 0x90);
+  after.WriteByte(7, 0x06);  // a byte of no field of the record: not looked at
+  EXPECT_EQ(readings.OthersChanged(listing.records[1], kOverlapping, after),
+            (std::vector<std::string>{"system 2 trunk marker"}));
+  EXPECT_EQ(readings.OthersChanged(listing.records[0], kOverlapping, after),
+            std::vector<std::string>{});
+  EXPECT_EQ(OtherReadingsSubject({"system 2 group count", "system 3 group 1 frequency"}),
+            "also system 2 group count; system 3 group 1 frequency");
+}
+
+// A cell is shown as it is: characters that would reorder or hide the
+// message around them are shown by their bytes, as control characters are.
+TEST(PrintablePlanTextTest, EscapesInvisibleFormattingCharacters) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"system 1 group 1: 915", "system 1 group 1: 915"},
+      {"\xE2\x80\xAE"
+       "519",
+       "\\xe2\\x80\\xae519"},  // right-to-left override
+      {"91\xEF\xBB\xBF"
+       "5",
+       "91\\xef\\xbb\\xbf5"},  // byte order mark
+      {"a\xE2\x81\xA6"
+       "b\xE2\x80\x8F",
+       "a\\xe2\\x81\\xa6b\\xe2\\x80\\x8f"},
+      {"\x1B[2J\xD8\x9C", "\\x1b[2J\\xd8\\x9c"},
+      {"\xE2\x80\xA6 caf\xC3\xA9", "\xE2\x80\xA6 caf\xC3\xA9"},  // an ellipsis, an accent
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintablePlanText(c.text), c.shown) << c.shown;
+}
+
 TEST(JudgePlanTest, EditorRefusalsKeepTheEditorsTexts) {
   EXPECT_EQ(PlanRefusalText(PlanRefusal::kOutOfRange), "Invalid Freq. out of range.");
   EXPECT_EQ(PlanRefusalText(PlanRefusal::kOffRaster), "Invailid Freq. Not a 12.5kc step.");
   EXPECT_EQ(PlanRefusalText(PlanRefusal::kTrunked), "Trunked System detected.");
   EXPECT_EQ(PlanRefusalText(PlanRefusal::kInvalidGroup), "Invalid Group Number.");
+  EXPECT_EQ(PlanRefusalText(PlanRefusal::kGroupNotFound), "Group Not found.");
 }
 
 }  // namespace
