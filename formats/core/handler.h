@@ -2,6 +2,7 @@
 #ifndef RFRETUNE_FORMATS_CORE_HANDLER_H_
 #define RFRETUNE_FORMATS_CORE_HANDLER_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,10 @@ struct HandlerContext {
   // The run's data file, not yet open: a handler that touches the file
   // opens it with data_file_name and closes it before returning.
   DataFile& data_file;
+  // Hears a line for standard error that changes nothing in the dialogue
+  // (an editor's store that also changed another system's header); none
+  // where nobody listens.
+  std::function<void(const std::string&)> notice = {};
 };
 
 // How a handler ended. The run flow prints a file error and turns the

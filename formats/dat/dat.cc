@@ -86,8 +86,9 @@ HandlerResult DatHandler(HandlerContext& context) {
 
   console.PrintLine(DatTextsOf(*variant).processing_line);
   const std::optional<FileError> error =
-      AskForSpotedit(console) ? DatSpotedit(console, file, *variant, context.change_count)
-                              : DatBatch(console, file, *variant, context.change_count);
+      AskForSpotedit(console)
+          ? DatSpotedit(console, file, *variant, context.change_count, context.notice)
+          : DatBatch(console, file, *variant, context.change_count);
   if (error) return HandlerResult::Failed(*error);
   if (auto close_error = file.Close()) return HandlerResult::Failed(*close_error);
   return HandlerResult::Completed();

@@ -1,11 +1,15 @@
 #include "formats/dat/dat_editor.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/core/change_report.h"
 #include "formats/core/spotedit_frame.h"
+#include "formats/dat/dat_listing.h"
 #include "formats/dat/dat_texts.h"
 
 namespace rfretune {
@@ -73,8 +77,17 @@ class DatEditor : public SpoteditFrame {
   std::string_view FrequencyPrompt(int) const override { return ""; }
 
   void StoreFrequency(std::int64_t origin, int field, std::int64_t hundred_hertz) override {
+    std::vector<StructureByte> structure;
+    std::vector<std::uint8_t> held;
+    if (Noticed()) {
+      if (const std::optional<FileListing> listing = ListDatFile(ByteImage(file().Bytes()))) {
+        structure = listing->structure;
+      }
+      for (const StructureByte& byte : structure) held.push_back(file().ReadByte(byte.offset));
+    }
     StoreDatFrequency(file(), ReadDatRecord(file(), variant_, origin).Fields(),
                       DatFrequencyKind(RoleOf(field)), HertzOf(hundred_hertz));
+    TellChangedStructure(structure, held);
   }
 
   const DatVariantDescription& variant_;
@@ -84,8 +97,11 @@ class DatEditor : public SpoteditFrame {
 }  // namespace
 
 std::optional<FileError> DatSpotedit(Console& console, DataFile& file,
-                                     const DatVariantDescription& variant, float& change_count) {
-  if (auto error = DatEditor(console, file, variant, change_count).Run()) return error;
+                                     const DatVariantDescription& variant, float& change_count,
+                                     SpoteditNotice notice) {
+  DatEditor editor(console, file, variant, change_count);
+  editor.SetNotice(std::move(notice));
+  if (auto error = editor.Run()) return error;
   PrintChangeReport(console, change_count);
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "formats/core/spotedit_frame.h"
 #include "formats/dat/dat_layout.h"
 #include "io/console.h"
 #include "io/data_file.h"
@@ -16,8 +17,11 @@ namespace rfretune {
 // frequency is written and made durable before the next screen and adds 1
 // to `change_count`; when that fails the editor stops at once and returns
 // the error.
+// A store that also changed another system's header (systems that overlap
+// in the file) is told to `notice`, outside the dialogue.
 std::optional<FileError> DatSpotedit(Console& console, DataFile& file,
-                                     const DatVariantDescription& variant, float& change_count);
+                                     const DatVariantDescription& variant, float& change_count,
+                                     SpoteditNotice notice = {});
 
 }  // namespace rfretune
 

@@ -54,7 +54,7 @@ HandlerResult Tk941Handler(HandlerContext& context) {
   if (auto error = file.Open(context.data_file_name)) return HandlerResult::Failed(*error);
 
   if (AskForSpotedit(console)) {
-    if (auto error = Kpg25dSpotedit(console, file, context.change_count)) {
+    if (auto error = Kpg25dSpotedit(console, file, context.change_count, context.notice)) {
       return HandlerResult::Failed(*error);
     }
   } else {

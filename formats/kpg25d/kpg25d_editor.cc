@@ -1,9 +1,14 @@
 #include "formats/kpg25d/kpg25d_editor.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/core/spotedit_frame.h"
 #include "formats/kpg25d/kpg25d_layout.h"
+#include "formats/kpg25d/kpg25d_listing.h"
 
 namespace rfretune {
 namespace {
@@ -68,8 +73,18 @@ class Kpg25dEditor : public SpoteditFrame {
 
   // Every write turns talk-around on.
   void StoreFrequency(std::int64_t offset, int, std::int64_t hundred_hertz) override {
+    std::vector<StructureByte> structure;
+    std::vector<std::uint8_t> held;
+    if (Noticed()) {
+      // The TK-941's listing: the TK-940's has the same structure.
+      if (const std::optional<FileListing> listing = ListTk941File(ByteImage(file().Bytes()))) {
+        structure = listing->structure;
+      }
+      for (const StructureByte& byte : structure) held.push_back(file().ReadByte(byte.offset));
+    }
     StoreKpg25dFrequency(file(), ReadKpg25dRecord(file(), offset).Fields(), FieldKind::kFrequency,
                          HertzOf(hundred_hertz));
+    TellChangedStructure(structure, held);
   }
 
   Kpg25dSystemEntry system_;
@@ -77,8 +92,11 @@ class Kpg25dEditor : public SpoteditFrame {
 
 }  // namespace
 
-std::optional<FileError> Kpg25dSpotedit(Console& console, DataFile& file, float& change_count) {
-  return Kpg25dEditor(console, file, change_count).Run();
+std::optional<FileError> Kpg25dSpotedit(Console& console, DataFile& file, float& change_count,
+                                        SpoteditNotice notice) {
+  Kpg25dEditor editor(console, file, change_count);
+  editor.SetNotice(std::move(notice));
+  return editor.Run();
 }
 
 }  // namespace rfretune

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "formats/core/spotedit_frame.h"
 #include "io/console.h"
 #include "io/data_file.h"
 
@@ -13,7 +14,10 @@ namespace rfretune {
 // input ends at the group question. Every accepted frequency is written and
 // flushed to the file before the next screen, and adds 1 to `change_count`.
 // Returns the error of a flush that failed; the editor stops there.
-std::optional<FileError> Kpg25dSpotedit(Console& console, DataFile& file, float& change_count);
+// A store that also changed another system's header (systems that overlap
+// in the file) is told to `notice`, outside the dialogue.
+std::optional<FileError> Kpg25dSpotedit(Console& console, DataFile& file, float& change_count,
+                                        SpoteditNotice notice = {});
 
 }  // namespace rfretune
 

@@ -198,6 +198,7 @@ HandlerRun RunHandlerOn(Handler handler, const std::string& name, const std::str
   Console console(input, output, ConsoleOptions{interactive, false, 80, 0});
   DataFile data_file;
   HandlerContext context{console, name, run.change_count, data_file};
+  context.notice = [&run](const std::string& line) { run.notices += line + "\n"; };
   try {
     run.result = handler(context);
   } catch (const std::length_error& error) {

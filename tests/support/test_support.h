@@ -93,7 +93,8 @@ struct HandlerRun {
   std::string output;  // every byte the console printed
   Bytes bytes;         // the data file afterwards
   float change_count = 0;
-  int lines_read = 0;  // answer lines the handler consumed
+  int lines_read = 0;   // answer lines the handler consumed
+  std::string notices;  // each line the handler gave for standard error, with "\n"
   // The data file as it stood each time the handler waited for an answer,
   // so that a test can see when an edit reached the disk.
   std::vector<Bytes> file_at_each_answer;

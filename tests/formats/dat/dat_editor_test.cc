@@ -341,5 +341,27 @@ TEST(DatSpoteditTest, Kpg35dTrunkMarkerOutsideTheFileFindsNothing) {
             std::string::npos);
 }
 
+// In a file whose systems overlap the editor stores as it always has, and
+// says on standard error, outside the dialogue, which header the store
+// changed; a store that changes none says nothing.
+TEST(DatSpoteditTest, AStoreOverAnotherSystemsHeaderIsToldApart) {
+  const DatImage image = testing::OverlappingKpg49dSystems();
+  const HandlerRun over =
+      RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n1\n200\nR\n915\nQ\n0\n", false);
+  EXPECT_EQ(over.notices,
+            "The frequency stored in system 1 group 200 also changed system 2 group count; "
+            "system 2 trunk marker.\n");
+  EXPECT_EQ(over.output.find("overlap"), std::string::npos);
+  EXPECT_EQ(over.change_count, 1);
+  const std::int64_t header = testing::kOverlappingSecondBase;
+  EXPECT_EQ(over.bytes[static_cast<std::size_t>(header)], 0x00);
+  EXPECT_EQ(over.bytes[static_cast<std::size_t>(header) + 1], 0x00);
+
+  const HandlerRun shared =
+      RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n2\n1\nR\n915\nQ\n0\n", false);
+  EXPECT_EQ(shared.notices, "");
+  EXPECT_EQ(shared.change_count, 1);
+}
+
 }  // namespace
 }  // namespace rfretune

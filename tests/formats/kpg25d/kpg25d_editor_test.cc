@@ -16,6 +16,7 @@ namespace rfretune {
 namespace {
 
 using testing::Bytes;
+using testing::HandlerRun;
 using testing::Lines;
 using testing::RunHandler;
 using testing::Transcript;
@@ -286,6 +287,22 @@ TEST(Kpg25dSpotedit, AcceptedFrequencyIsInTheFileBeforeTheNextQuestion) {
     EXPECT_EQ(run.file_at_each_answer[3], before);
     EXPECT_EQ(run.file_at_each_answer[4], after);
   }
+}
+
+// A system whose first record lies over the group counts of the table
+// (90 to 99: group number, code, flags): the editor stores there as it
+// always has, and says on standard error which counts the store changed.
+TEST(Kpg25dSpotedit, AStoreOverTheTableIsToldApart) {
+  Kpg25dImage image(400);
+  image.AddSystem(0, 90, {{1, 38296, 0x02}, {2, 38296, 0x02}});
+  const HandlerRun over = RunHandler(Tk941Handler, image.Bytes(), ".910", "E\n1\n1\n915\n0\n0\n");
+  EXPECT_EQ(over.notices,
+            "The frequency stored in system 1 group 1 also changed system 19 group count; "
+            "system 20 group count; system 27 group count.\n");
+  EXPECT_EQ(over.change_count, 1);
+  const HandlerRun clear = RunHandler(Tk941Handler, image.Bytes(), ".910", "E\n1\n2\n915\n0\n0\n");
+  EXPECT_EQ(clear.notices, "");
+  EXPECT_EQ(clear.change_count, 1);
 }
 
 }  // namespace
