@@ -190,6 +190,10 @@ void ReadPreview(const std::string& csv, const Bytes& image,
   }
 }
 
+// The count in a batch's report line ("Complete. 7 Change(s) made.", and
+// KPG49D's "Complete.  14 Chanage(s) made.").
+constexpr const char* kReportedCount = R"(Complete\.  ?(\d+) Cha)";
+
 // The first match of the pattern in the text; empty when there is none.
 std::smatch FirstMatch(const std::string& text, const std::regex& pattern) {
   std::smatch match;
@@ -240,8 +244,8 @@ TEST_P(PreviewMatchesRunTest, PreviewNamesExactlyTheBytesTheBatchChanges) {
   // The batch counts what the preview counts: the frequency fields of the
   // file's description that changed, each once however many records show
   // it. (The TK-431, TK-940 and TK-930 reports give no count.)
-  const std::smatch reported = FirstMatch(run.output, std::regex(R"(Complete\.  ?(\d+) Cha)"));
-  if (reported.empty()) return;
+  const std::smatch reported = FirstMatch(run.output, std::regex(kReportedCount));
+  if (reported.empty()) GTEST_SKIP() << "the report of this type gives no count";
   const std::smatch previewed_count =
       FirstMatch(counted.output, std::regex(R"((\d+) frequenc(y|ies) and)"));
   ASSERT_FALSE(previewed_count.empty()) << counted.output;
@@ -252,6 +256,29 @@ INSTANTIATE_TEST_SUITE_P(DemoAndCorpus, PreviewMatchesRunTest, ::testing::Values
                          [](const ::testing::TestParamInfo<DataFileCase>& info) {
                            return TestName(info.param.name);
                          });
+
+// The count's comparison above is skipped where a report gives none; the
+// types whose batch reports a count (.910 and both .DAT variants) each have
+// a demo file whose run gives one, so that a report that lost its count
+// fails rather than skips.
+TEST(PreviewMatchesRunCoverageTest, EachCountingTypeHasADemoFileWithACount) {
+  std::set<std::string> counted;
+  for (const DemoFile& demo : AllDemoFiles()) {
+    TempDir dir;
+    const std::string name = dir.Write(demo.name, demo.bytes);
+    const Finished run = RunPiped({"--no-backup", name}, "");
+    if (FirstMatch(run.output, std::regex(kReportedCount)).empty()) continue;
+    std::string variant = fs::path(demo.name).extension().string();
+    for (char& c : variant) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A .DAT file's variant is in its signature.
+    if (variant == ".DAT" && demo.bytes.size() > kSignatureOffset + 1) {
+      variant += std::string(demo.bytes.begin() + kSignatureOffset,
+                             demo.bytes.begin() + kSignatureOffset + 2);
+    }
+    counted.insert(variant);
+  }
+  EXPECT_EQ(counted, (std::set<std::string>{".910", ".DAT35", ".DAT49"}));
+}
 
 // --- Whole listings of small files ------------------------------------------
 
