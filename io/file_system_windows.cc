@@ -62,11 +62,16 @@ bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
 }
 
 // The owner of an open file, or nothing where its file system keeps none
-// (FAT, exFAT). The copy is the caller's to free with LocalFree, through
-// `descriptor`.
+// (FAT, exFAT) or it cannot be read: then there is no owner to check, as
+// on FAT, rather than a file to refuse. Wine, for one, gives files that
+// are not the running user's an owner of its own making, or none. The
+// copy is the caller's to free with LocalFree, through `descriptor`.
 PSID OwnerOf(HANDLE handle, PSECURITY_DESCRIPTOR& descriptor) {
   PSID owner = nullptr;
   descriptor = nullptr;
+  // kNoFile is INVALID_HANDLE_VALUE, which is also the process's own
+  // pseudo-handle: it must never be asked for as a file.
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return nullptr;
   if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                       nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
     return nullptr;
@@ -267,6 +272,12 @@ int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
   look = NameLook{};
   std::wstring wide;
   if (!WideName(name, wide)) return ERROR_INVALID_NAME;
+  // A device (NUL.journal, COM1.partial) is told by its name alone: even
+  // opening it for its attributes could disturb whoever uses it.
+  if (NamesADevice(wide)) {
+    look.holds = NameHolds::kDevice;
+    return 0;
+  }
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();

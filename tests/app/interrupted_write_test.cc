@@ -414,8 +414,18 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
     c.spoil(k);
     const Bytes file = ReadFileBytes(k.name);
     const Bytes journal = ReadFileBytes(k.journal);
+#if defined(_WIN32)
+    // The journal keeps the backup's name as the system resolves it, and
+    // the message shows it so: in full, with backslashes.
+    const std::string backup = k.journal.substr(0, k.journal.size() - 8) + ".bak";
+#else
+    const std::string backup = k.name + ".bak";
+#endif
     const std::string message =
-        Replace(Replace(c.message, "JOURNAL", k.journal), "NAME", k.name) + "\r\n";
+        Replace(Replace(Replace(c.message, "saved in NAME.bak", "saved in " + backup), "JOURNAL",
+                        k.journal),
+                "NAME", k.name) +
+        "\r\n";
     const std::string as_it_is = dir.Write("as-it-is.B80", file);
     const std::string warned_start = "Warning: " + k.journal + " (owner ";
     const std::string warned_end =
