@@ -143,11 +143,14 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
           : says_whose        ? "its owner or an administrator must move it away"
                               : "it belongs to " + PrintableText(error.owner) +
                                     ": its owner or an administrator must move it away";
-      const std::string what =
-          error.kind == FileErrorKind::kJournalNotTrusted
-              ? " is not trusted as its journal: " + PrintableText(error.reason)
-              : " " + PrintableText(JournalRefusalReason(error).substr(3));
-      return "Cannot use file " + shown + ": " + journal + what + "; " + mover +
+      std::string what = " is not trusted as its journal: ";
+      if (error.kind == FileErrorKind::kJournalInTheWay) {
+        what = error.reason == "not a journal of rfretune" ? " is " : " is " + error.reason + ", ";
+        what += "not a journal of rfretune";
+      } else {
+        what += error.reason;
+      }
+      return "Cannot use file " + shown + ": " + journal + PrintableText(what) + "; " + mover +
              ", then run again; file " + shown + " was not changed";
     }
     case FileErrorKind::kSeveralNames:
@@ -357,6 +360,7 @@ int RunFileWork(const Options& options, const std::string& data_file_name, Conso
   });
   data_file.SetNotice([&errors](const std::string& notice) { ReportToErrors(errors, notice); });
   HandlerContext context{console, data_file_name, change_count, data_file};
+  context.notice = [&errors](const std::string& notice) { ReportToErrors(errors, notice); };
   HandlerResult result = work(context);
   if (result.file_error) {
     data_file.Abandon();

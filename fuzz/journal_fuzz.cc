@@ -70,20 +70,6 @@ bool StartsWith(const Bytes& bytes, const char* text) {
   return bytes.size() >= length && std::memcmp(bytes.data(), text, length) == 0;
 }
 
-bool SameJournal(const Journal& a, const Journal& b) {
-  if (a.volume != b.volume || a.number != b.number || a.size != b.size || a.backup != b.backup ||
-      a.ranges.size() != b.ranges.size()) {
-    return false;
-  }
-  for (std::size_t k = 0; k < a.ranges.size(); ++k) {
-    if (a.ranges[k].offset != b.ranges[k].offset || a.ranges[k].before != b.ranges[k].before ||
-        a.ranges[k].after != b.ranges[k].after) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Offsets are at most INT64_MAX and lengths at most a vector's, so their
 // sum is no overflow in 64 unsigned bits.
 std::uint64_t EndOf(const JournalRange& range) {
@@ -222,7 +208,7 @@ void CheckJournal(const Bytes& bytes, const Journal& journal) {
   Journal again;
   Check(DecodeJournal(written, again) == JournalState::kJournal,
         "a journal written again is not read");
-  Check(SameJournal(again, journal) && again.layout == 2,
+  Check(again == Journal{journal.volume, journal.number, journal.size, journal.backup, journal.ranges, 2},
         "a journal written again reads otherwise");
   // Built range by range, as the writer builds one.
   std::size_t bytes_changed = 0;

@@ -36,6 +36,7 @@ struct JournalRange {
   std::int64_t offset = 0;
   std::vector<std::uint8_t> before;
   std::vector<std::uint8_t> after;  // as long as `before`
+  friend bool operator==(const JournalRange&, const JournalRange&) = default;
 };
 
 struct Journal {
@@ -47,6 +48,7 @@ struct Journal {
   std::string backup;
   std::vector<JournalRange> ranges;
   int layout = 2;  // 1 for journals of the earlier layout, read but never written
+  friend bool operator==(const Journal&, const Journal&) = default;
 };
 
 // Builds a journal's bytes range by range, for a writer that would rather

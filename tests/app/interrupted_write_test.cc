@@ -160,11 +160,6 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
   }
 }
 
-void WriteBytes(const std::string& name, const Bytes& bytes) {
-  std::ofstream(testing::FsPath(name), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A store of each editor and an edit plan, killed at every moment of the
 // journal's and the file's writes and after every sync: once the journal
 // is whole the change is decided, so the listing shows it made and the
@@ -374,7 +369,7 @@ TEST(InterruptedWriteTest, AJournalThatDoesNotFitTheFileIsKeptAndNothingIsChange
          Journal journal;
          ASSERT_EQ(DecodeJournal(ReadFileBytes(k.journal), journal), JournalState::kJournal);
          journal.ranges.back().offset = 0x7FFFFFFFFFFFFFFF;
-         WriteBytes(k.journal, EncodeJournal(journal));
+         testing::WriteFileBytes(k.journal, EncodeJournal(journal));
        },
        mismatch + "the original is saved in NAME.bak", does_not_match},
       {"a folder under the journal's name",

@@ -37,11 +37,6 @@ using testing::RunLaunch;
 using testing::RunPiped;
 using testing::TempDir;
 
-void WriteBytes(const std::string& name, const Bytes& bytes) {
-  std::ofstream(testing::FsPath(name), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // radio.B80 killed after 36 bytes of its write to the file: torn, with its
 // backup and its whole journal beside it.
 struct Torn {
@@ -79,7 +74,7 @@ TEST(JournalTrustTest, AFileWithTwoNamesIsNotChanged) {
   const std::string plan = dir.Path() + "/plan.csv";
   {
     const std::string listing = RunPiped({"--list", "--csv", clean}, "").output;
-    WriteBytes(plan, Bytes(listing.begin(), listing.end()));
+    testing::WriteFileBytes(plan, Bytes(listing.begin(), listing.end()));
   }
   for (const std::string& name : {second, t.name}) {
     SCOPED_TRACE(name);
@@ -127,11 +122,11 @@ TEST(JournalTrustTest, AJournalThatComesBackAfterItsRemovalChangesNothing) {
   ASSERT_FALSE(testing::FileExists(t.journal));
   // Another program puts the bytes before back; then the journal returns,
   // spent, as the disk last held it.
-  WriteBytes(t.name, t.before);
+  testing::WriteFileBytes(t.name, t.before);
   Bytes revived = t.journal_bytes;
   const Bytes spent = SpentJournalHeader();
   std::copy(spent.begin(), spent.end(), revived.begin());
-  WriteBytes(t.journal, revived);
+  testing::WriteFileBytes(t.journal, revived);
   const std::string as_it_is = dir.Write("as-it-is.B80", t.before);
   for (const std::string option : {"--list", "--dry-run"}) {
     const Finished shown = RunPiped({option, t.name}, "");
@@ -154,7 +149,7 @@ TEST(JournalTrustTest, TheJournalNamesTheBackupInFull) {
   std::filesystem::create_directory(dir.Path() + "/real");
   std::filesystem::create_directory_symlink(dir.Path() + "/real", dir.Path() + "/link");
   const std::string name = dir.Path() + "/link/radio.B80";
-  WriteBytes(name, DemoBytes("radio.B80"));
+  testing::WriteFileBytes(name, DemoBytes("radio.B80"));
   const Finished cut = RunLaunch(Launch{.arguments = {name},
                                         .program = RFRETUNE_FAULT_BINARY,
                                         .environment = {"RFRETUNE_FAULT=kill@36/data"}},
@@ -245,7 +240,7 @@ struct SharedFolder {
                     info.st_size,
                     "",
                     {JournalRange{0, Bytes(before.begin(), before.begin() + 4), {1, 2, 3, 4}}}};
-    WriteBytes(journal, EncodeJournal(planted));
+    testing::WriteFileBytes(journal, EncodeJournal(planted));
     ASSERT_EQ(chown(journal.c_str(), owner, owner), 0);
     ASSERT_EQ(chmod(journal.c_str(), mode), 0);
   }
@@ -328,11 +323,11 @@ TEST(JournalTrustTest, PartialNamesCannotBeTakenFirst) {
       shared.name + ".bak.partial", shared.journal + ".partial",
       shared.name + ".bak.aaaaaaaaaaaa.partial", shared.journal + ".aaaaaaaaaaaa.partial"};
   for (const std::string& name : foreign) {
-    WriteBytes(name, {});
+    testing::WriteFileBytes(name, {});
     ASSERT_EQ(chown(name.c_str(), kOther, kOther), 0);
   }
   const std::string own = shared.name + ".bak.bbbbbbbbbbbb.partial";
-  WriteBytes(own, {1, 2, 3});
+  testing::WriteFileBytes(own, {1, 2, 3});
   ASSERT_EQ(chown(own.c_str(), kOwner, kOwner), 0);
   const Finished run = RunAs(kOwner, {shared.name});
   EXPECT_EQ(run.status, 0) << run.errors;

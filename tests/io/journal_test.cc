@@ -17,25 +17,11 @@ Journal TwoRanges() {
                   JournalRange{600, {0x12}, {0x10}}}};
 }
 
-bool SameJournal(const Journal& a, const Journal& b) {
-  if (a.volume != b.volume || a.number != b.number || a.size != b.size || a.backup != b.backup ||
-      a.ranges.size() != b.ranges.size()) {
-    return false;
-  }
-  for (std::size_t k = 0; k < a.ranges.size(); ++k) {
-    if (a.ranges[k].offset != b.ranges[k].offset || a.ranges[k].before != b.ranges[k].before ||
-        a.ranges[k].after != b.ranges[k].after) {
-      return false;
-    }
-  }
-  return true;
-}
-
 TEST(JournalTest, ReadsBackWhatWasWritten) {
   for (const Journal& written : {TwoRanges(), Journal{1, 2, 0, "", {}}}) {
     Journal read;
     ASSERT_EQ(DecodeJournal(EncodeJournal(written), read), JournalState::kJournal);
-    EXPECT_TRUE(SameJournal(read, written));
+    EXPECT_EQ(read, written);
   }
 }
 
@@ -71,8 +57,9 @@ TEST(JournalTest, BytesKeepTheirLayout) {
   Journal read;
   ASSERT_EQ(DecodeJournal(LaidOut("rfretune journal 1\n", {0xab, 0xb8, 0x06, 0x73}), read),
             JournalState::kJournal);
-  EXPECT_TRUE(SameJournal(read, TwoRanges()));
   EXPECT_EQ(read.layout, 1);
+  read.layout = 2;
+  EXPECT_EQ(read, TwoRanges());
   ASSERT_EQ(DecodeJournal(EncodeJournal(TwoRanges()), read), JournalState::kJournal);
   EXPECT_EQ(read.layout, 2);
 }

@@ -155,6 +155,11 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(FsPath(path), error);
 }
 
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream(FsPath(path), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::vector<std::string> PartialFilesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;

@@ -80,6 +80,8 @@ class UnwritableFile {
 // The bytes of a regular file; empty for anything else or a missing file.
 Bytes ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// Writes the bytes as the whole of the file, made or cut to their length.
+void WriteFileBytes(const std::string& path, const Bytes& bytes);
 // The names in the folder that end in ".partial": what a run left of a new
 // file it never finished.
 std::vector<std::string> PartialFilesIn(const std::string& folder);
