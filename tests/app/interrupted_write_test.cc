@@ -67,6 +67,13 @@ constexpr unsigned kSampleOneIn = 5;
 #else
 constexpr unsigned kSampleOneIn = 1;
 #endif
+// The same for the kills of single stores, which Windows (under Wine) pays
+// for as dearly.
+#if defined(RFRETUNE_SANITIZE) || defined(_WIN32)
+constexpr unsigned kStoreSampleOneIn = 5;
+#else
+constexpr unsigned kStoreSampleOneIn = 1;
+#endif
 
 unsigned TestSeed() {
   if (const char* given = std::getenv("RFRETUNE_TEST_SEED")) {
@@ -178,6 +185,11 @@ TEST(InterruptedWriteTest, AStoreOrAPlanOnceItsJournalIsWholeIsFinished) {
   };
   const unsigned seed = TestSeed();
   std::mt19937 sample(seed);
+  if (kStoreSampleOneIn > 1) {
+    RecordProperty("seed", std::to_string(seed));
+    std::printf("moments sampled one in %u, seed %u (RFRETUNE_TEST_SEED=%u repeats them)\n",
+                kStoreSampleOneIn, seed, seed);
+  }
   SCOPED_TRACE("seed " + std::to_string(seed));
   TempDir plans;  // kept out of the data file's folder
   const std::string nothing = plans.Write("nothing.csv", Bytes{'l', 'o', 'c', 'a', 't', 'i', 'o', 'n', '\r', '\n'});
@@ -207,7 +219,9 @@ TEST(InterruptedWriteTest, AStoreOrAPlanOnceItsJournalIsWholeIsFinished) {
     for (int n = 1; n <= 8; ++n) faults.push_back("killsync@" + std::to_string(n));
     for (const std::string& fault : faults) {
       // Killed before any byte of the file: the case a journal decides.
-      if (kSampleOneIn > 1 && fault != "kill@0/data" && sample() % kSampleOneIn != 0) continue;
+      if (kStoreSampleOneIn > 1 && fault != "kill@0/data" && sample() % kStoreSampleOneIn != 0) {
+        continue;
+      }
       SCOPED_TRACE(std::string(c.demo) + " " + fault);
       dir.Write(c.demo, before);
       Launch killed{.arguments = arguments, .program = RFRETUNE_FAULT_BINARY,
