@@ -150,14 +150,22 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
       } else {
         what += error.reason;
       }
+      // A journal of the user's own that is not trusted may still be the
+      // only record of a change cut short.
+      const std::string own_run =
+          error.kind == FileErrorKind::kJournalNotTrusted
+              ? " (if it is left by a run of yours that was cut short, the file may be partly "
+                "changed: restore it from its backup)"
+              : "";
       return "Cannot use file " + shown + ": " + journal + PrintableText(what) + "; " + mover +
-             ", then run again; file " + shown + " was not changed";
+             ", then run again; file " + shown + " was not changed" + own_run;
     }
     case FileErrorKind::kSeveralNames:
       return "Cannot change file " + shown + ": it has " + error.reason +
              " names (hard links), and a run through one name could miss an interrupted "
-             "change that a run through another left; copy it to a name of its own and "
-             "change the copy; file " + shown + " was not changed";
+             "change that a run through another left; remove its other names, then run "
+             "again, or copy it to a name of its own and change the copy; file " + shown +
+             " was not changed";
     case FileErrorKind::kJournalDoesNotMatch:
       return "The journal " + journal + " of an interrupted change does not match file " + shown +
              " (the file was changed since, or the journal is damaged): nothing was changed and "

@@ -169,7 +169,8 @@ std::optional<FileError> DataFile::DealWithJournal() {
   if (refusal) {
     refusal->owner = found.owned_by_runner ? "" : found.owner;
     if (!read_only) return refusal;
-    Notify("Warning: " + PrintableText(journal_name_) + " (owner " + PrintableText(found.owner) +
+    const std::string owner = found.owner.empty() ? "unknown" : found.owner;
+    Notify("Warning: " + PrintableText(journal_name_) + " (owner " + PrintableText(owner) +
            ") is not used: " + JournalRefusalReason(*refusal) + "; file " + PrintableText(name_) +
            " is shown as it is");
     return std::nullopt;

@@ -68,8 +68,8 @@ struct NameLook {
   // or by the system's administrator (root; Administrators or SYSTEM).
   // Where the file system has no owners, true.
   bool owner_trusted = true;
-  // Users other than its owner may write it (group or other write bits;
-  // Windows' access lists are not judged).
+  // Users other than its owner may write it who may not write the data
+  // file (group or other write bits; Windows' access lists are not judged).
   bool others_may_write = false;
 };
 // 0 or the reason the name could not be looked at; a name that leads
@@ -86,6 +86,8 @@ bool MayWrite(const std::string& name);
 // has it.
 std::vector<std::string> NamesLike(const std::string& stem, const std::string& ending);
 bool NoSuchFile(int error);
+// True for the reasons a file may give for refusing access to it.
+bool AccessDenied(int error);
 // The next stretch of the open file at or after `from`, and before `size`,
 // that may hold data: [start, end), with `end` after `start`, or `start`
 // and `end` both `size` when only a hole is left. Where the file system

@@ -197,9 +197,15 @@ int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
   look.owner = UserName(info.st_uid);
   look.owned_by_runner = info.st_uid == geteuid();
   struct stat data;
-  const bool data_owner = fstat(static_cast<int>(data_file), &data) == 0 && data.st_uid == info.st_uid;
-  look.owner_trusted = look.owned_by_runner || data_owner || info.st_uid == 0;
-  look.others_may_write = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool data_known = fstat(static_cast<int>(data_file), &data) == 0;
+  look.owner_trusted =
+      look.owned_by_runner || (data_known && data.st_uid == info.st_uid) || info.st_uid == 0;
+  // Write for the group or others counts only beyond what the data file
+  // gives them: whoever may write the file itself gains nothing by writing
+  // its journal, and a file system without permission bits (FAT mounted
+  // for everyone, some shared folders) shows both alike.
+  const mode_t others = S_IWGRP | S_IWOTH;
+  look.others_may_write = (info.st_mode & others & ~(data_known ? data.st_mode : 0)) != 0;
   return 0;
 }
 
@@ -230,6 +236,8 @@ std::vector<std::string> NamesLike(const std::string& stem, const std::string& e
 }
 
 bool NoSuchFile(int error) { return error == ENOENT; }
+
+bool AccessDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 int NextData(FileHandle file, std::int64_t from, std::int64_t size, std::int64_t& start,
              std::int64_t& end) {

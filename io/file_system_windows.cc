@@ -247,6 +247,8 @@ FileHandle OpenToRead(const std::string& name, bool to_write) {
 
 bool NoSuchFile(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+bool AccessDenied(int error) { return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT; }
+
 // The copy is dense: the data file is small, and a sparse NTFS copy would
 // need the file marked sparse and its ranges asked for one by one.
 int NextData(FileHandle, std::int64_t from, std::int64_t size, std::int64_t& start,

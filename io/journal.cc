@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "io/durable_file.h"
 #include "io/file_system.h"
@@ -254,25 +255,39 @@ std::string WhatLies(file_system::NameHolds holds) {
   return "not a regular file";
 }
 
+// NAME.partial (as earlier runs named them), or NAME.RANDOM.partial as
+// NewFile makes them: twelve letters and digits. Nothing else, so that the
+// new files of a run on another file (x.910.bak.910) are never taken.
 bool HasPartialName(const std::string& name, const std::string& stem) {
-  // NAME.partial, or NAME.RANDOM.partial
-  return name.size() > stem.size() && name[stem.size()] == '.';
+  constexpr std::string_view kEnding = ".partial";
+  if (name.size() < stem.size() + kEnding.size() || name.compare(0, stem.size(), stem) != 0) {
+    return false;
+  }
+  const std::string_view middle =
+      std::string_view(name).substr(stem.size(), name.size() - stem.size() - kEnding.size());
+  if (middle.empty()) return true;
+  return middle.size() == 13 && middle[0] == '.' &&
+         middle.substr(1).find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") ==
+             std::string_view::npos;
 }
 
-// Removes the names, other than the journal's own, that a killed run's
-// link left on the journal: its partial names, which it had before it was
-// moved into place.
-void RemoveOwnSecondNames(const std::string& journal_name, const file_system::NameLook& journal,
-                          FileHandle data_file) {
+// The names, other than the journal's own, that a killed run's link left
+// on the journal: its partial names, which it had before it was moved into
+// place. Removed when `remove`; how many there are.
+std::uint64_t OwnSecondNames(const std::string& journal_name, const file_system::NameLook& journal,
+                             FileHandle data_file, bool remove) {
+  std::uint64_t count = 0;
   for (const std::string& name : file_system::NamesLike(journal_name, ".partial")) {
     if (!HasPartialName(name, journal_name)) continue;
     file_system::NameLook look;
     if (file_system::LookAt(name, data_file, look) == 0 &&
         look.holds == file_system::NameHolds::kRegularFile && look.volume == journal.volume &&
         look.number == journal.number) {
-      file_system::Remove(name);
+      ++count;
+      if (remove) file_system::Remove(name);
     }
   }
+  return count;
 }
 
 }  // namespace
@@ -294,18 +309,28 @@ FoundJournal FindJournal(FileCalls& calls, const std::string& journal_name, File
     found.why = WhatLies(look.holds);
     return found;
   }
-  if (look.links > 1 && to_change && look.owner_trusted) {
-    RemoveOwnSecondNames(journal_name, look, data_file);
-    if (const int error = file_system::LookAt(journal_name, data_file, look)) {
-      found.found = JournalFound::kUnreadable;
-      found.error = error;
-      return found;
-    }
-    if (look.holds == file_system::NameHolds::kNothing) return FoundJournal{};
-    if (look.holds != file_system::NameHolds::kRegularFile) {
-      found.found = JournalFound::kInTheWay;
-      found.why = WhatLies(look.holds);
-      return found;
+  // A run killed between the link and the removal of the partial name
+  // (where no rename refuses to replace) left the journal a second name of
+  // its own: a run that changes the file removes it, a listing discounts
+  // it, so that both judge the journal alike.
+  std::uint64_t discounted = 0;
+  if (look.links > 1 && look.owner_trusted) {
+    const std::uint64_t own = OwnSecondNames(journal_name, look, data_file, to_change);
+    if (to_change && own > 0) {
+      if (const int error = file_system::LookAt(journal_name, data_file, look)) {
+        found.found = JournalFound::kUnreadable;
+        found.error = error;
+        return found;
+      }
+      if (look.holds == file_system::NameHolds::kNothing) return FoundJournal{};
+      if (look.holds != file_system::NameHolds::kRegularFile) {
+        found.found = JournalFound::kInTheWay;
+        found.why = WhatLies(look.holds);
+        return found;
+      }
+    } else {
+      discounted = std::min(own, look.links - 1);
+      look.links -= discounted;
     }
   }
   found.found = JournalFound::kNotTrusted;
@@ -326,7 +351,7 @@ FoundJournal FindJournal(FileCalls& calls, const std::string& journal_name, File
   const FileHandle file = file_system::OpenToRead(journal_name, to_change);
   if (file == kNoFile) {
     const int error = LastSystemError();
-    if (must_write && !file_system::NoSuchFile(error)) {
+    if (must_write && file_system::AccessDenied(error)) {
       found.why = "you cannot both read and write it";
       return found;
     }
@@ -345,7 +370,7 @@ FoundJournal FindJournal(FileCalls& calls, const std::string& journal_name, File
     found.found = JournalFound::kUnreadable;
     found.error = LastSystemError();
   } else if (identity.volume != look.volume || identity.number != look.number ||
-             identity.links != 1) {
+             identity.links != look.links + discounted) {
     found.why = "it was replaced while it was being looked at";
   } else {
     // Read no further than the longest journal the file could have: a
@@ -420,8 +445,8 @@ int WriteJournal(FileCalls& calls, const std::string& journal_name, FileHandle d
       break;
     case FolderSync::kFailed:
       // A journal whose name may not last must not stand for a change
-      // that never began.
-      file_system::Remove(journal_name);
+      // that never began, nor come back whole after a power cut.
+      RetireJournal(calls, journal_name);
       return error;
   }
   return 0;
@@ -441,9 +466,9 @@ int RetireJournal(FileCalls& calls, const std::string& journal_name) {
   file_system::Close(file);
   if (error != 0) return error;
   file_system::Remove(journal_name);
-  // Where folders cannot be synced the spent header alone keeps a journal
-  // that comes back from standing for anything.
-  if (SyncFolderOf(journal_name, calls, error) == FolderSync::kFailed) return error;
+  // The spent header alone keeps a journal that comes back from standing
+  // for anything, where its folder cannot be synced or its sync fails.
+  SyncFolderOf(journal_name, calls, error);
   return 0;
 }
 

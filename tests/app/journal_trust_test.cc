@@ -91,8 +91,9 @@ TEST(JournalTrustTest, AFileWithTwoNamesIsNotChanged) {
       EXPECT_EQ(refused.errors,
                 "Cannot change file " + name +
                     ": it has 2 names (hard links), and a run through one name could miss an "
-                    "interrupted change that a run through another left; copy it to a name of "
-                    "its own and change the copy; file " + name + " was not changed\r\n");
+                    "interrupted change that a run through another left; remove its other "
+                    "names, then run again, or copy it to a name of its own and change the "
+                    "copy; file " + name + " was not changed\r\n");
       EXPECT_EQ(ReadFileBytes(t.name), t.torn);
     }
     const Finished listed = RunPiped({"--list", name}, "");
@@ -138,6 +139,24 @@ TEST(JournalTrustTest, AJournalThatComesBackAfterItsRemovalChangesNothing) {
   EXPECT_EQ(next.status, 0);
   EXPECT_EQ(next.errors, "");
   EXPECT_FALSE(testing::FileExists(t.journal));
+}
+
+// A run removes what killed runs of its own file left under partial names,
+// and nothing of another file's whose name begins as this one's does.
+TEST(JournalTrustTest, OnlyTheFilesOwnLeftoversAreRemoved) {
+  TempDir dir;
+  const std::string name = dir.Write("radio.910", DemoBytes("radio.910"));
+  const std::vector<std::string> own = {name + ".bak.partial", name + ".bak.abcdefghij12.partial",
+                                        JournalNameOf(name) + ".0123456789ab.partial"};
+  const std::vector<std::string> others = {name + ".bak.910.bak.abcdefghij12.partial",
+                                           name + ".bak.x.partial",
+                                           JournalNameOf(name) + ".notes.partial"};
+  for (const std::string& leftover : own) testing::WriteFileBytes(leftover, {1});
+  for (const std::string& leftover : others) testing::WriteFileBytes(leftover, {1});
+  const Finished run = RunPiped({"--no-backup", name}, "");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  for (const std::string& leftover : own) EXPECT_FALSE(testing::FileExists(leftover)) << leftover;
+  for (const std::string& leftover : others) EXPECT_TRUE(testing::FileExists(leftover)) << leftover;
 }
 
 #if !defined(_WIN32)
@@ -307,7 +326,10 @@ TEST(JournalTrustTest, OnlyAJournalOfTheUserTheFilesOwnerOrRootIsBelieved) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "Cannot use file " + shared.name + ": " + shared.journal +
                               " is not trusted as its journal: " + c.why + "; " + mover +
-                              ", then run again; file " + shared.name + " was not changed\r\n");
+                              ", then run again; file " + shared.name +
+                              " was not changed (if it is left by a run of yours that was cut "
+                              "short, the file may be partly changed: restore it from its "
+                              "backup)\r\n");
     EXPECT_EQ(ReadFileBytes(shared.name), shared.before);
     EXPECT_EQ(ReadFileBytes(shared.journal), journal);
   }
