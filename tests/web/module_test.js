@@ -178,7 +178,8 @@ function Inputs() {
     originals.push({ id: 'demo/' + name, name, bytes: fs.readFileSync(path.join(demoFolder, name)) });
   }
   for (const target of fs.readdirSync(corpusFolder).sort()) {
-    if (target === 'plan') continue;  // plans, taken by the plan checks
+    // Plans are taken by the plan checks; journals are no data files.
+    if (target === 'plan' || target === 'journal') continue;
     for (const entry of fs.readdirSync(path.join(corpusFolder, target)).sort()) {
       originals.push({
         id: `corpus/${target}/${entry}`,
