@@ -143,13 +143,9 @@ std::string FileErrorMessage(const FileError& error, const std::string& name, bo
           : says_whose        ? "its owner or an administrator must move it away"
                               : "it belongs to " + PrintableText(error.owner) +
                                     ": its owner or an administrator must move it away";
-      std::string what = " is not trusted as its journal: ";
-      if (error.kind == FileErrorKind::kJournalInTheWay) {
-        what = error.reason == "not a journal of rfretune" ? " is " : " is " + error.reason + ", ";
-        what += "not a journal of rfretune";
-      } else {
-        what += error.reason;
-      }
+      const std::string what = error.kind == FileErrorKind::kJournalInTheWay
+                                   ? " is " + JournalInTheWayText(error)
+                                   : " is not trusted as its journal: " + error.reason;
       // A journal of the user's own that is not trusted may still be the
       // only record of a change cut short.
       const std::string own_run =

@@ -55,12 +55,15 @@ void AddChangedRuns(JournalEncoder& journal, const std::vector<std::uint8_t>& be
 
 }  // namespace
 
+std::string JournalInTheWayText(const FileError& error) {
+  constexpr const char* kNotOurs = "not a journal of rfretune";
+  return error.reason == kNotOurs ? kNotOurs : error.reason + ", " + kNotOurs;
+}
+
 std::string JournalRefusalReason(const FileError& error) {
   switch (error.kind) {
     case FileErrorKind::kJournalInTheWay:
-      return error.reason == "not a journal of rfretune"
-                 ? "it is " + error.reason
-                 : "it is " + error.reason + ", not a journal of rfretune";
+      return "it is " + JournalInTheWayText(error);
     case FileErrorKind::kJournalNotTrusted:
       return "it is not trusted as the file's journal: " + error.reason;
     case FileErrorKind::kJournalDoesNotMatch:

@@ -71,6 +71,9 @@ struct FileError {
 // kJournalInTheWay, kJournalNotTrusted, kJournalDoesNotMatch and
 // kJournalUnreadable give it: "a FIFO, not a journal of rfretune", ...
 std::string JournalRefusalReason(const FileError& error);
+// What lies under the journal's name, for kJournalInTheWay: "not a
+// journal of rfretune", "a FIFO, not a journal of rfretune", ...
+std::string JournalInTheWayText(const FileError& error);
 
 // How a data file is opened: to be changed, or only to be read for a
 // listing or a preview. A preview's writes stay in memory and are

@@ -75,22 +75,30 @@ constexpr unsigned kStoreSampleOneIn = 5;
 constexpr unsigned kStoreSampleOneIn = 1;
 #endif
 
-unsigned TestSeed() {
-  if (const char* given = std::getenv("RFRETUNE_TEST_SEED")) {
-    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+// Which moments a test tries: each with a chance of one in `one_in`, from
+// a seed it names when it samples at all.
+class MomentSample {
+ public:
+  explicit MomentSample(unsigned one_in)
+      : one_in_(one_in), seed_(testing::TestSeed()), random_(seed_) {
+    if (one_in_ > 1) {
+      ::testing::Test::RecordProperty("seed", std::to_string(seed_));
+      std::printf("moments sampled one in %u, seed %u (RFRETUNE_TEST_SEED=%u repeats them)\n",
+                  one_in_, seed_, seed_);
+    }
   }
-  return std::random_device{}();
-}
+  unsigned Seed() const { return seed_; }
+  bool Skips() { return one_in_ > 1 && random_() % one_in_ != 0; }
+
+ private:
+  unsigned one_in_;
+  unsigned seed_;
+  std::mt19937 random_;
+};
 
 TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
-  const unsigned seed = TestSeed();
-  std::mt19937 sample(seed);
-  if (kSampleOneIn > 1) {
-    RecordProperty("seed", std::to_string(seed));
-    std::printf("moments sampled one in %u, seed %u (RFRETUNE_TEST_SEED=%u repeats them)\n",
-                kSampleOneIn, seed, seed);
-  }
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  MomentSample sample(kSampleOneIn);
+  SCOPED_TRACE("seed " + std::to_string(sample.Seed()));
   // radio.B80: a backup of 478 bytes, a journal of 152 and a write of 72;
   // radio.910 without a backup: a journal of 245 bytes, a write of 251;
   // and each of their syncs.
@@ -116,9 +124,7 @@ TEST(InterruptedWriteTest, NextRunLeavesTheFileAsAnUninterruptedRun) {
     const std::string name = dir.Path() + "/" + c.demo;
     const std::string journal = JournalNameOf(name);
     for (int n = 0; n <= c.last; n += c.step) {
-      if (kSampleOneIn > 1 && n != 0 && n + c.step <= c.last && sample() % kSampleOneIn != 0) {
-        continue;
-      }
+      if (n != 0 && n + c.step <= c.last && sample.Skips()) continue;
       const std::string fault = std::string(c.target) == "sync"
                                     ? "killsync@" + std::to_string(n + 1)
                                     : "kill@" + std::to_string(n) + "/" + c.target;
@@ -183,14 +189,8 @@ TEST(InterruptedWriteTest, AStoreOrAPlanOnceItsJournalIsWholeIsFinished) {
       {"kpg49d.dat", "E\n1\n1\nR\n927.125\nQ\n0\n", ""},
       {"kpg35d.dat", "", "location,receive_mhz\r\nsystem 1 group 3,920.5\r\n"},
   };
-  const unsigned seed = TestSeed();
-  std::mt19937 sample(seed);
-  if (kStoreSampleOneIn > 1) {
-    RecordProperty("seed", std::to_string(seed));
-    std::printf("moments sampled one in %u, seed %u (RFRETUNE_TEST_SEED=%u repeats them)\n",
-                kStoreSampleOneIn, seed, seed);
-  }
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  MomentSample sample(kStoreSampleOneIn);
+  SCOPED_TRACE("seed " + std::to_string(sample.Seed()));
   TempDir plans;  // kept out of the data file's folder
   const std::string nothing = plans.Write("nothing.csv", Bytes{'l', 'o', 'c', 'a', 't', 'i', 'o', 'n', '\r', '\n'});
   TempDir dir;
@@ -219,9 +219,7 @@ TEST(InterruptedWriteTest, AStoreOrAPlanOnceItsJournalIsWholeIsFinished) {
     for (int n = 1; n <= 8; ++n) faults.push_back("killsync@" + std::to_string(n));
     for (const std::string& fault : faults) {
       // Killed before any byte of the file: the case a journal decides.
-      if (kStoreSampleOneIn > 1 && fault != "kill@0/data" && sample() % kStoreSampleOneIn != 0) {
-        continue;
-      }
+      if (fault != "kill@0/data" && sample.Skips()) continue;
       SCOPED_TRACE(std::string(c.demo) + " " + fault);
       dir.Write(c.demo, before);
       Launch killed{.arguments = arguments, .program = RFRETUNE_FAULT_BINARY,

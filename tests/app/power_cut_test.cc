@@ -711,14 +711,11 @@ TEST(PowerCutTest, TheNextRunLeavesEveryStateOfACutAsItWasOrAsTheRunLeftIt) {
       {".910 Spotedit, one store", "radio.910", "E\n1\n1\n920.1\n0\n0\n"},
       {".DAT Spotedit, one store", "kpg35d.dat", "E\n1\n2\nR\n920.5\nQ\n0\n"},
   };
-  // RFRETUNE_POWER_CUT_SEED draws a sample again.
-  const char* seed_setting = std::getenv("RFRETUNE_POWER_CUT_SEED");
-  const std::uint32_t seed =
-      seed_setting != nullptr ? static_cast<std::uint32_t>(std::strtoul(seed_setting, nullptr, 10))
-                              : std::random_device{}();
+  // RFRETUNE_TEST_SEED draws a sample again.
+  const std::uint32_t seed = testing::TestSeed();
   if (kMostStatesPerRun > 0) {
     std::cout << "Power cut states sampled, at most " << kMostStatesPerRun << " a run, with seed "
-              << seed << " (RFRETUNE_POWER_CUT_SEED=" << seed << " draws the same)\n";
+              << seed << " (RFRETUNE_TEST_SEED=" << seed << " draws the same)\n";
   }
   std::string checked;
   const auto started = std::chrono::steady_clock::now();

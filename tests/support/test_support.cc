@@ -155,6 +155,13 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(FsPath(path), error);
 }
 
+unsigned TestSeed() {
+  if (const char* given = std::getenv("RFRETUNE_TEST_SEED")) {
+    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  }
+  return std::random_device{}();
+}
+
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(FsPath(path), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

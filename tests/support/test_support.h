@@ -80,6 +80,9 @@ class UnwritableFile {
 // The bytes of a regular file; empty for anything else or a missing file.
 Bytes ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// The seed of a test that samples what it tries: RFRETUNE_TEST_SEED when
+// set, so that a run's choice can be repeated, else a new one each run.
+unsigned TestSeed();
 // Writes the bytes as the whole of the file, made or cut to their length.
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 // The names in the folder that end in ".partial": what a run left of a new
