@@ -38,7 +38,7 @@ constexpr bool IsKey(std::string_view ending) {
 
 // What the lookups below rely on: keys that names can have, one row per key
 // and per number, and 6 left to the fallback. (Whether each row has its
-// handler is checked by the tests that run every ending: a sanitizer build
+// batch or its refusal is checked by the tests that run every ending: a sanitizer build
 // cannot compare a function's address with null at compile time.)
 constexpr bool TableIsSound() {
   for (std::size_t k = 0; k < kExtensionTable.size(); ++k) {
@@ -85,11 +85,6 @@ const FileType* FileTypeOfName(std::string_view data_file_name) {
   return FileTypeFor(FormatNumber(ExtensionKey(data_file_name)));
 }
 
-Handler HandlerFor(int format_number) {
-  const FileType* type = FileTypeFor(format_number);
-  return type != nullptr ? type->handler : NotFoundHandler;
-}
-
 std::string PlanEndings() {
   std::vector<std::string> endings;
   for (const FileType& row : kExtensionTable) {
@@ -107,11 +102,6 @@ std::string NotFoundText(std::string_view data_file_name) {
   std::string name(data_file_name);
   for (char& c : name) c = UpperAscii(c);
   return "File " + PrintableText(name) + " not found";
-}
-
-HandlerResult NotFoundHandler(HandlerContext& context) {
-  context.console.PrintLine(NotFoundText(context.data_file_name));
-  return HandlerResult::NotDone();
 }
 
 std::string KnownEndings() {

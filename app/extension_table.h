@@ -1,4 +1,4 @@
-// The extension table: each data file ending selects one handler. Its rows
+// The extension table: each data file ending selects one file type. Its rows
 // are the file types that the families register for the program
 // (formats/FAMILY/FAMILY_registration.h, for each family RFRETUNE_FAMILIES
 // names), in the order of their numbers.
@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "formats/core/file_type.h"
-#include "formats/core/handler.h"
 
 namespace rfretune {
 
@@ -29,18 +28,12 @@ const FileType* FileTypeFor(int format_number);
 // The row a name's ending selects; none for an unknown ending.
 const FileType* FileTypeOfName(std::string_view data_file_name);
 
-// The handler of a format number; NotFoundHandler for 6 and anything else.
-Handler HandlerFor(int format_number);
-
 // The endings that take a plan, in the table's order: ".910, .DAT and .810".
 std::string PlanEndings();
 
 // "File NAME not found", the name upper-cased: what a name whose ending is
 // in no row gets.
 std::string NotFoundText(std::string_view data_file_name);
-
-// Prints NotFoundText; touches no file.
-HandlerResult NotFoundHandler(HandlerContext& context);
 
 // The endings the table serves, for the usage text.
 std::string KnownEndings();

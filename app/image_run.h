@@ -14,10 +14,9 @@
 #include <string_view>
 #include <variant>
 
-#include "formats/core/byte_source.h"
 #include "formats/core/listing.h"
 #include "formats/core/plan_reader.h"
-#include "io/data_file.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 

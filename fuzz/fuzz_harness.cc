@@ -146,9 +146,7 @@ Bytes EncodeFuzzInput(const FuzzInput& input) {
 namespace {
 
 LayoutFields Walk(const std::string& name, const LayoutWalk& walk) {
-  DataFile file;
-  if (file.Open(name)) return {};
-  return walk(file);
+  return walk(ByteImage(ReadFile(name)));
 }
 
 bool FieldsStandApart(const LayoutFields& fields);

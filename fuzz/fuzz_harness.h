@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/core/family_fixtures.h"  // LayoutFields, LayoutWalk
-#include "io/data_file.h"
+#include "io/byte_image.h"
 
 namespace rfretune::fuzz {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "io/data_file.h"
 #include "io/file_calls.h"
+#include "io/file_error.h"
 
 namespace rfretune::file_system {
 

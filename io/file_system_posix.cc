@@ -1,12 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +37,11 @@ std::int64_t Nanoseconds(const timespec& time) {
 }
 
 FileIdentity IdentityFrom(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim),
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino),
+          info.st_size,
+          Nanoseconds(info.st_mtim),
+          Nanoseconds(info.st_ctim),
           static_cast<std::uint64_t>(info.st_nlink)};
 }
 
@@ -152,8 +154,8 @@ FileHandle CreateNew(const std::string& name, bool& taken) {
 }
 
 FileHandle OpenToRead(const std::string& name, bool to_write) {
-  const int fd = open(name.c_str(),
-                      (to_write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = open(name.c_str(), (to_write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
+                                        O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return kNoFile;
   struct stat info;
   if (fstat(fd, &info) != 0) {
@@ -370,13 +372,5 @@ FileCalls& SystemFileCalls() {
   static FileCalls calls;
   return calls;
 }
-
-int LastSystemError() { return errno; }
-
-void SetLastSystemError(int error) { errno = error; }
-
-int IoFailureError() { return EIO; }
-
-std::string SystemErrorText(int error) { return std::strerror(error); }
 
 }  // namespace rfretune

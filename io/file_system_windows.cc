@@ -3,10 +3,9 @@
 // it but not write it (the share mode is FILE_SHARE_READ), and a file that
 // another program holds open for writing cannot be opened: the system's
 // sharing violation becomes the same "in use" as a lock held on Linux.
-#include <windows.h>
-
 #include <aclapi.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <vector>
@@ -72,8 +71,8 @@ PSID OwnerOf(HANDLE handle, PSECURITY_DESCRIPTOR& descriptor) {
   // kNoFile is INVALID_HANDLE_VALUE, which is also the process's own
   // pseudo-handle: it must never be asked for as a file.
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return nullptr;
-  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                      nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS) {
     return nullptr;
   }
   return owner;
@@ -245,9 +244,13 @@ FileHandle OpenToRead(const std::string& name, bool to_write) {
   return AsFile(handle);
 }
 
-bool NoSuchFile(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool NoSuchFile(int error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
-bool AccessDenied(int error) { return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT; }
+bool AccessDenied(int error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+}
 
 // The copy is dense: the data file is small, and a sparse NTFS copy would
 // need the file marked sparse and its ranges asked for one by one.
@@ -284,7 +287,7 @@ int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0
-                                                                            : static_cast<int>(error);
+                                                                          : static_cast<int>(error);
   }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     look.holds = NameHolds::kLink;
@@ -318,10 +321,9 @@ int LookAt(const std::string& name, FileHandle data_file, NameLook& look) {
     look.owned_by_runner = IsRunner(owner);
     PSECURITY_DESCRIPTOR data_descriptor = nullptr;
     const PSID data_owner = OwnerOf(AsHandle(data_file), data_descriptor);
-    look.owner_trusted = look.owned_by_runner ||
-                         (data_owner != nullptr && EqualSid(owner, data_owner)) ||
-                         IsWellKnown(owner, WinBuiltinAdministratorsSid) ||
-                         IsWellKnown(owner, WinLocalSystemSid);
+    look.owner_trusted =
+        look.owned_by_runner || (data_owner != nullptr && EqualSid(owner, data_owner)) ||
+        IsWellKnown(owner, WinBuiltinAdministratorsSid) || IsWellKnown(owner, WinLocalSystemSid);
     if (data_descriptor != nullptr) LocalFree(data_descriptor);
   }
   if (descriptor != nullptr) LocalFree(descriptor);
@@ -425,7 +427,8 @@ void RemoveIfRegularFile(const std::string& name) {
   if (!WideName(name, wide)) return;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+      (attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return;
   }
   DeleteFileW(wide.c_str());
@@ -472,28 +475,6 @@ int FileCalls::Sync(FileHandle file) { return FlushFileBuffers(AsHandle(file)) ?
 FileCalls& SystemFileCalls() {
   static FileCalls calls;
   return calls;
-}
-
-int LastSystemError() { return static_cast<int>(GetLastError()); }
-
-void SetLastSystemError(int error) { SetLastError(static_cast<DWORD>(error)); }
-
-int IoFailureError() { return ERROR_IO_DEVICE; }
-
-std::string SystemErrorText(int error) {
-  wchar_t text[512];
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 512, nullptr);
-  std::string reason = Utf8FromWide(std::wstring_view(text, length));
-  // The system's messages end in a full stop and a line end; the program
-  // goes on after them on the same line.
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  if (reason.empty()) reason = "System error " + std::to_string(error);
-  return reason;
 }
 
 }  // namespace rfretune

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "io/data_file.h"
 #include "io/file_calls.h"
+#include "io/file_error.h"
 #include "io/file_system.h"
 #include "io/system_error.h"
 

@@ -2,11 +2,14 @@
 
 namespace rfretune {
 
-void PrintChangeReport(Console& console, float change_count, std::string_view first,
-                       std::string_view second) {
-  console.PrintText(first);
+void PrintReport(Console& console, const ReportForm& form, float change_count) {
+  if (form.kind == ReportForm::Kind::kProcessComplete) {
+    console.PrintLine("Process Complete");
+    return;
+  }
+  console.PrintText(form.first);
   console.PrintNumber(change_count);
-  console.PrintLine(second);
+  console.PrintLine(form.second);
 }
 
 }  // namespace rfretune

@@ -13,7 +13,7 @@
 
 #include "formats/core/demo_file.h"
 #include "formats/core/field.h"
-#include "io/data_file.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
@@ -32,7 +32,7 @@ struct LayoutFields {
     }
   }
 };
-using LayoutWalk = std::function<LayoutFields(DataFile& file)>;
+using LayoutWalk = std::function<LayoutFields(const ByteImage& image)>;
 
 // How a fuzz target runs one input: the ending its image is saved under,
 // and the walk whose fields the run may change.

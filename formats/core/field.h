@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/core/byte_source.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
@@ -61,8 +61,7 @@ struct FieldReading {
   bool derived = false;
 };
 
-template <ByteSource Bytes>
-std::vector<std::uint8_t> FieldBytes(Bytes& bytes, const ListedField& field) {
+inline std::vector<std::uint8_t> FieldBytes(const ByteImage& bytes, const ListedField& field) {
   std::vector<std::uint8_t> read;
   for (int k = 0; k < field.width; ++k) read.push_back(bytes.ReadByte(field.offset + k));
   return read;
@@ -79,8 +78,7 @@ std::optional<std::vector<std::uint8_t>> EncodeFrequency(const ListedField& fiel
 
 // Writes the frequency into the field, as EncodeFrequency codes it; false,
 // and nothing written, when the field cannot hold it.
-template <typename Target>
-bool WriteFrequency(Target& target, const ListedField& field, std::int64_t hertz) {
+inline bool WriteFrequency(ByteImage& target, const ListedField& field, std::int64_t hertz) {
   const std::optional<std::vector<std::uint8_t>> bytes = EncodeFrequency(field, hertz);
   if (!bytes) return false;
   for (std::size_t k = 0; k < bytes->size(); ++k) {

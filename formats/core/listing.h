@@ -16,11 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/location.h"
 #include "formats/core/record_state.h"
-#include "io/data_file.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/frequency_reply.h"
 #include "formats/core/listing.h"
 #include "formats/core/plan_reader.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 

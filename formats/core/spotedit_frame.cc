@@ -28,11 +28,10 @@ bool AskForSpotedit(Console& console) {
   return answer == "E" || answer == "e";
 }
 
-SpoteditFrame::SpoteditFrame(Console& console, DataFile& file, float& change_count,
-                             const SpoteditScreens& screens)
-    : console_(console), file_(file), change_count_(change_count), screens_(screens) {}
+SpoteditFrame::SpoteditFrame(WorkContext& context, const SpoteditScreens& screens)
+    : context_(context), screens_(screens) {}
 
-std::optional<FileError> SpoteditFrame::Run() {
+bool SpoteditFrame::Run() {
   Step step = Step::kStartScreen;
   while (step != Step::kEnd) {
     switch (step) {
@@ -61,15 +60,15 @@ std::optional<FileError> SpoteditFrame::Run() {
         break;
     }
   }
-  return file_error_;
+  return !failed_;
 }
 
 void SpoteditFrame::ShowTitle(std::string_view rule_line) {
-  console_.ClearScreen();
-  console_.PrintEmptyLine();
-  console_.PrintLine(screens_.title_line);
-  console_.PrintLine(rule_line);
-  console_.PrintEmptyLine();
+  console().ClearScreen();
+  console().PrintEmptyLine();
+  console().PrintLine(screens_.title_line);
+  console().PrintLine(rule_line);
+  console().PrintEmptyLine();
 }
 
 SpoteditFrame::Step SpoteditFrame::StartScreen() {
@@ -78,11 +77,11 @@ SpoteditFrame::Step SpoteditFrame::StartScreen() {
 }
 
 SpoteditFrame::Step SpoteditFrame::AskSystem() {
-  system_ = console_.AskNumber(kSystemQuestion);
+  system_ = console().AskNumber(kSystemQuestion);
   // A fraction is refused like a number out of range: it names no entry of
   // the table and would read the bytes of two neighbouring entries.
   if (!(system_ >= 0 && system_ <= kSystemCount && system_ == std::floor(system_))) {
-    console_.PrintLine(kInvalidSystem);
+    console().PrintLine(kInvalidSystem);
     return Step::kStartScreen;
   }
   if (system_ == 0) return Step::kEnd;
@@ -98,13 +97,13 @@ SpoteditFrame::Step SpoteditFrame::RecheckSystem() {
 SpoteditFrame::Step SpoteditFrame::AfterSystem(SpoteditSystem system, Step when_editable) {
   switch (system) {
     case SpoteditSystem::kNotValid:
-      console_.PrintText(kNotValidSystem);
+      console().PrintText(kNotValidSystem);
       return Step::kAskSystem;
     case SpoteditSystem::kNoGroups:
-      console_.PrintText(kGroupNotFound);
+      console().PrintText(kGroupNotFound);
       return Step::kAskSystem;
     case SpoteditSystem::kTrunked:
-      console_.PrintText(kTrunkedSystem);
+      console().PrintText(kTrunkedSystem);
       return Step::kAskSystem;
     case SpoteditSystem::kEditable:
       break;
@@ -113,12 +112,12 @@ SpoteditFrame::Step SpoteditFrame::AfterSystem(SpoteditSystem system, Step when_
 }
 
 SpoteditFrame::Step SpoteditFrame::AskGroup() {
-  group_ = console_.AskNumber(kGroupQuestion);
+  group_ = console().AskNumber(kGroupQuestion);
   // Without more input the question would be asked for ever; the editor
   // ends as it does after 0 at the system question.
-  if (console_.InputEnded()) return Step::kEnd;
+  if (console().InputEnded()) return Step::kEnd;
   if (!GroupNumberInRange(group_)) {
-    console_.PrintText(kInvalidGroup);
+    console().PrintText(kInvalidGroup);
     return Step::kAskGroup;
   }
   return Step::kFindGroup;
@@ -132,7 +131,7 @@ SpoteditFrame::Step SpoteditFrame::FindGroup() {
     if (static_cast<float>(candidate.group_number) == group_) found = candidate.record;
   });
   if (!found) {
-    console_.PrintText(kGroupNotFound);
+    console().PrintText(kGroupNotFound);
     return Step::kAskSystem;
   }
   record_ = *found;
@@ -141,13 +140,13 @@ SpoteditFrame::Step SpoteditFrame::FindGroup() {
 
 SpoteditFrame::Step SpoteditFrame::FrequencyScreen() {
   ShowTitle(screens_.frequency_rule_line);
-  console_.PrintText(screens_.information_text);
-  console_.PrintNumber(system_);
-  console_.PrintText(kGroupLabel);
-  console_.PrintNumberLine(group_);
-  console_.PrintEmptyLine();
+  console().PrintText(screens_.information_text);
+  console().PrintNumber(system_);
+  console().PrintText(kGroupLabel);
+  console().PrintNumberLine(group_);
+  console().PrintEmptyLine();
   DrawFrequencyLines(record_);
-  console_.PrintEmptyLine();
+  console().PrintEmptyLine();
   choice_ = ChooseField();
   switch (choice_.kind) {
     case SpoteditChoice::kBack:
@@ -162,8 +161,8 @@ SpoteditFrame::Step SpoteditFrame::FrequencyScreen() {
 
 SpoteditFrame::Step SpoteditFrame::AskFrequency() {
   const std::string_view lead = FrequencyLead(choice_.field);
-  if (!lead.empty()) console_.PrintText(lead);
-  const std::string reply = console_.AskText(FrequencyPrompt(choice_.field));
+  if (!lead.empty()) console().PrintText(lead);
+  const std::string reply = console().AskText(FrequencyPrompt(choice_.field));
   // The reply is judged and stored by its exact decimal value, so that what
   // is stored is what was typed: a reply that is not a plain decimal, or
   // lies between two steps, is refused rather than rounded.
@@ -172,10 +171,10 @@ SpoteditFrame::Step SpoteditFrame::AskFrequency() {
     case FrequencyVerdict::kBack:
       return choice_.asked ? Step::kFrequencyScreen : Step::kStartScreen;
     case FrequencyVerdict::kOutOfRange:
-      console_.PrintText(kFrequencyOutOfRange);
+      console().PrintText(kFrequencyOutOfRange);
       return Step::kAskFrequency;
     case FrequencyVerdict::kOffRaster:
-      console_.PrintText(kFrequencyOffRaster);
+      console().PrintText(kFrequencyOffRaster);
       return Step::kAskFrequency;
     case FrequencyVerdict::kAccepted:
       break;
@@ -183,9 +182,9 @@ SpoteditFrame::Step SpoteditFrame::AskFrequency() {
   StoreFrequency(record_, choice_.field, judged.hundred_hertz);
   // Counted also when the new frequency equals the old one: the user asked
   // for it to be written.
-  change_count_ += 1;
-  if (auto error = file_.Flush()) {
-    file_error_ = error;
+  context_.change_count += 1;
+  if (!context_.commit()) {
+    failed_ = true;
     return Step::kEnd;
   }
   return Step::kRecheckSystem;
@@ -193,10 +192,11 @@ SpoteditFrame::Step SpoteditFrame::AskFrequency() {
 
 void SpoteditFrame::TellChangedStructure(const std::vector<StructureByte>& structure,
                                          const std::vector<std::uint8_t>& held) {
-  if (!notice_) return;
+  if (!context_.notice) return;
   std::vector<std::string> changed;
   for (std::size_t k = 0; k < structure.size() && k < held.size(); ++k) {
-    if (!file_.Contains(structure[k].offset) || file_.ReadByte(structure[k].offset) == held[k]) {
+    if (!image().Contains(structure[k].offset) ||
+        image().ReadByte(structure[k].offset) == held[k]) {
       continue;
     }
     std::string name = StructureByteText(structure[k]);
@@ -210,7 +210,7 @@ void SpoteditFrame::TellChangedStructure(const std::vector<StructureByte>& struc
   for (std::size_t k = 0; k < changed.size(); ++k) {
     text.append(k == 0 ? " " : "; ").append(changed[k]);
   }
-  notice_(text + ".");
+  context_.notice(text + ".");
 }
 
 }  // namespace rfretune

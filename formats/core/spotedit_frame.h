@@ -15,8 +15,9 @@
 
 #include "formats/core/listing.h"
 #include "formats/core/record_state.h"
+#include "formats/core/work_context.h"
+#include "io/byte_image.h"
 #include "io/console.h"
-#include "io/data_file.h"
 
 namespace rfretune {
 
@@ -29,11 +30,12 @@ inline constexpr std::string_view kTrunkedSystem = "Trunked System detected. ";
 inline constexpr std::string_view kInvalidGroup = "Invalid Group Number. ";
 inline constexpr std::string_view kGroupNotFound = "Group Not found. ";
 
-// Hears a line for standard error, outside the dialogue.
-using SpoteditNotice = std::function<void(const std::string&)>;
-
 // Asks the mode question; true when the answer is exactly E or e.
 bool AskForSpotedit(Console& console);
+
+// A family's editor: the whole dialogue over the image. False when a
+// commit failed and ended it.
+using Editor = bool (*)(WorkContext& context);
 
 // The texts of one family's screens.
 struct SpoteditScreens {
@@ -54,22 +56,19 @@ struct SpoteditChoice {
 
 class SpoteditFrame {
  public:
-  SpoteditFrame(Console& console, DataFile& file, float& change_count,
-                const SpoteditScreens& screens);
+  SpoteditFrame(WorkContext& context, const SpoteditScreens& screens);
   virtual ~SpoteditFrame() = default;
   SpoteditFrame(const SpoteditFrame&) = delete;
   SpoteditFrame& operator=(const SpoteditFrame&) = delete;
 
   // Runs the dialogue until the user gives system 0 or the input ends at
-  // the group question. Every accepted frequency is written and made
-  // durable before the next screen and adds 1 to the count; a failed flush
-  // ends the dialogue with its error.
-  std::optional<FileError> Run();
-
-  // Where a store that changed bytes the walk reads elsewhere (another
-  // system's header, in a file whose systems overlap) is told. The dialogue
-  // stays as it is: the editor has always written there.
-  void SetNotice(SpoteditNotice notice) { notice_ = std::move(notice); }
+  // the group question. Every accepted frequency is stored, committed
+  // before the next screen and adds 1 to the count; a failed commit ends
+  // the dialogue and Run returns false. A store that changed bytes the walk
+  // reads elsewhere (another system's header, in a file whose systems
+  // overlap) is told to the context's notice; the dialogue stays as it is:
+  // the editor has always written there.
+  bool Run();
 
  protected:
   // A group record as the walk gives it: where it starts, and its number.
@@ -98,13 +97,13 @@ class SpoteditFrame {
   // Writes an accepted frequency, given exactly in hundreds of hertz.
   virtual void StoreFrequency(std::int64_t record, int field, std::int64_t hundred_hertz) = 0;
 
-  Console& console() { return console_; }
-  DataFile& file() { return file_; }
+  Console& console() { return context_.console; }
+  ByteImage& image() { return context_.image; }
 
   // For a family's store: whether anyone hears what a store changed, and
   // the telling of it, given the file's structure bytes and their values
   // before the store.
-  bool Noticed() const { return static_cast<bool>(notice_); }
+  bool Noticed() const { return static_cast<bool>(context_.notice); }
   void TellChangedStructure(const std::vector<StructureByte>& structure,
                             const std::vector<std::uint8_t>& held);
 
@@ -131,17 +130,14 @@ class SpoteditFrame {
   Step AskFrequency();
   void ShowTitle(std::string_view rule_line);
 
-  Console& console_;
-  DataFile& file_;
-  float& change_count_;
+  WorkContext& context_;
   const SpoteditScreens screens_;
 
   float system_ = 0;
   float group_ = 0;
   std::int64_t record_ = 0;
   SpoteditChoice choice_;
-  std::optional<FileError> file_error_;
-  SpoteditNotice notice_;
+  bool failed_ = false;
 };
 
 }  // namespace rfretune

@@ -12,6 +12,8 @@
 #include <optional>
 #include <span>
 
+#include "io/byte_image.h"
+
 namespace rfretune {
 
 // --- Little-endian ---------------------------------------------------------
@@ -26,25 +28,21 @@ constexpr Le16Bytes SplitLe16(std::int64_t value) {
 
 // The value of the `width` bytes (1 or 2) at the offset of any byte source
 // (bytes outside the file read 0, as the source has it).
-template <typename Bytes>
-int ReadLe(Bytes& bytes, std::int64_t offset, int width) {
+inline int ReadLe(const ByteImage& bytes, std::int64_t offset, int width) {
   return width >= 2 ? JoinLe16(bytes.ReadByte(offset), bytes.ReadByte(offset + 1))
                     : bytes.ReadByte(offset);
 }
-template <typename Bytes>
-int ReadLe16(Bytes& bytes, std::int64_t offset) {
+inline int ReadLe16(const ByteImage& bytes, std::int64_t offset) {
   return ReadLe(bytes, offset, 2);
 }
 
 // Writes the low `width` bytes (1 or 2) of the value, low byte first.
-template <typename Target>
-void WriteLe(Target& target, std::int64_t offset, int width, std::int64_t value) {
+inline void WriteLe(ByteImage& target, std::int64_t offset, int width, std::int64_t value) {
   const Le16Bytes split = SplitLe16(value);
   target.WriteByte(offset, split[0]);
   if (width >= 2) target.WriteByte(offset + 1, split[1]);
 }
-template <typename Target>
-void WriteLe16(Target& target, std::int64_t offset, std::int64_t value) {
+inline void WriteLe16(ByteImage& target, std::int64_t offset, std::int64_t value) {
   WriteLe(target, offset, 2, value);
 }
 

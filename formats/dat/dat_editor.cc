@@ -4,10 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "formats/core/change_report.h"
 #include "formats/core/spotedit_frame.h"
 #include "formats/dat/dat_listing.h"
 #include "formats/dat/dat_texts.h"
@@ -26,20 +24,19 @@ DatRole RoleOf(int field) { return field == 0 ? DatRole::kReceive : DatRole::kTr
 
 class DatEditor : public SpoteditFrame {
  public:
-  DatEditor(Console& console, DataFile& file, const DatVariantDescription& variant,
-            float& change_count)
-      : SpoteditFrame(console, file, change_count, DatTextsOf(variant).screens), variant_(variant) {}
+  DatEditor(WorkContext& context, const DatVariantDescription& variant)
+      : SpoteditFrame(context, DatTextsOf(variant).screens), variant_(variant) {}
 
  private:
   SpoteditSystem ReadSystem(int number) override {
-    entry_ = ReadDatSystemEntry(file(), number);
-    return DatSystemStateOf(file(), variant_, entry_).offered;
+    entry_ = ReadDatSystemEntry(image(), number);
+    return DatSystemStateOf(image(), variant_, entry_).offered;
   }
 
   // The entry is kept from the choice of the system; the trunk marker is
   // read afresh.
   SpoteditSystem RecheckSystemAfterWrite() override {
-    return DatSystemStateOf(file(), variant_, entry_).offered;
+    return DatSystemStateOf(image(), variant_, entry_).offered;
   }
 
   bool GroupNumberInRange(float group) const override {
@@ -47,20 +44,21 @@ class DatEditor : public SpoteditFrame {
   }
 
   void ForEachGroupRecord(const CandidateVisit& visit) override {
-    ForEachDatSystemRecord(file(), variant_, entry_, [&](const DatRecord& record) {
+    ForEachDatSystemRecord(image(), variant_, entry_, [&](const DatRecord& record) {
       if (record.inside) visit({record.origin, record.group_number});
     });
   }
 
   void DrawFrequencyLines(std::int64_t origin) override {
-    const std::vector<ListedField> fields = ReadDatRecord(file(), variant_, origin).Fields();
-    console().PrintToNextZone(std::string(kReceiveLabel) + FrequencyText(fields, DatRole::kReceive));
+    const std::vector<ListedField> fields = ReadDatRecord(image(), variant_, origin).Fields();
+    console().PrintToNextZone(std::string(kReceiveLabel) +
+                              FrequencyText(fields, DatRole::kReceive));
     console().PrintLine(std::string(kTransmitLabel) + FrequencyText(fields, DatRole::kTransmit));
   }
 
   std::string FrequencyText(const std::vector<ListedField>& fields, DatRole role) {
     const ListedField field = *FindField(fields, DatFrequencyKind(role));
-    return SpoteditFrequencyText(field, FieldBytes(file(), field));
+    return SpoteditFrequencyText(field, FieldBytes(image(), field));
   }
 
   SpoteditChoice ChooseField() override {
@@ -80,12 +78,12 @@ class DatEditor : public SpoteditFrame {
     std::vector<StructureByte> structure;
     std::vector<std::uint8_t> held;
     if (Noticed()) {
-      if (const std::optional<FileListing> listing = ListDatFile(ByteImage(file().Bytes()))) {
+      if (const std::optional<FileListing> listing = ListDatFile(image())) {
         structure = listing->structure;
       }
-      for (const StructureByte& byte : structure) held.push_back(file().ReadByte(byte.offset));
+      for (const StructureByte& byte : structure) held.push_back(image().ReadByte(byte.offset));
     }
-    StoreDatFrequency(file(), ReadDatRecord(file(), variant_, origin).Fields(),
+    StoreDatFrequency(image(), ReadDatRecord(image(), variant_, origin).Fields(),
                       DatFrequencyKind(RoleOf(field)), HertzOf(hundred_hertz));
     TellChangedStructure(structure, held);
   }
@@ -96,14 +94,9 @@ class DatEditor : public SpoteditFrame {
 
 }  // namespace
 
-std::optional<FileError> DatSpotedit(Console& console, DataFile& file,
-                                     const DatVariantDescription& variant, float& change_count,
-                                     SpoteditNotice notice) {
-  DatEditor editor(console, file, variant, change_count);
-  editor.SetNotice(std::move(notice));
-  if (auto error = editor.Run()) return error;
-  PrintChangeReport(console, change_count);
-  return std::nullopt;
+bool DatSpotedit(WorkContext& context) {
+  const DatVariantDescription* variant = RecognizeDatVariant(context.image);
+  return variant == nullptr || DatEditor(context, *variant).Run();
 }
 
 }  // namespace rfretune

@@ -36,7 +36,7 @@ DatImage& DatImage::AddSystem(int system_number, std::int64_t base,
   SetByte(DatTrunkMarkerOffset(variant_, system_number, base),
           trunked ? 0 : kDatConventionalMarker);
   ForEachDatSystemRecord(
-      *this, variant_, ReadDatSystemEntry(*this, system_number), [&](const DatRecord& found) {
+      image_, variant_, ReadDatSystemEntry(image_, system_number), [&](const DatRecord& found) {
         const DatRecordSpec& record = records[static_cast<std::size_t>(found.index)];
         SetByte(DatGroupNumberOffset(found.origin), record.group);
         for (DatRole role : kDatRoles) {
@@ -59,14 +59,14 @@ DatImage& DatImage::SetEntry(int system_number, std::uint8_t low, std::uint8_t h
 }
 
 DatImage& DatImage::SetByte(std::int64_t offset, std::uint8_t value) {
-  if (Contains(offset)) bytes_[static_cast<std::size_t>(offset)] = value;
+  image_.WriteByte(offset, value);
   return *this;
 }
 
 std::int64_t DatImage::RecordOrigin(int system_number, int record_index) const {
   std::int64_t found = -1;
   int index = 0;
-  ForEachDatSystemRecord(*this, variant_, ReadDatSystemEntry(*this, system_number),
+  ForEachDatSystemRecord(image_, variant_, ReadDatSystemEntry(image_, system_number),
                          [&](const DatRecord& record) {
                            if (record.inside && index++ == record_index) found = record.origin;
                          });
@@ -88,21 +88,14 @@ DatImage& DatImage::SetCode(std::int64_t start, const DatFrequencyCode& code) {
 }
 
 DatImage& DatImage::Resize(std::int64_t size) {
-  const std::size_t old_size = bytes_.size();
-  bytes_.resize(static_cast<std::size_t>(size));
-  for (std::size_t k = old_size; k < bytes_.size(); ++k) {
-    bytes_[k] = Filler(static_cast<std::int64_t>(k));
+  std::vector<std::uint8_t> bytes = image_.Bytes();
+  const std::size_t old_size = bytes.size();
+  bytes.resize(static_cast<std::size_t>(size));
+  for (std::size_t k = old_size; k < bytes.size(); ++k) {
+    bytes[k] = Filler(static_cast<std::int64_t>(k));
   }
+  image_ = ByteImage(std::move(bytes));
   return *this;
-}
-
-std::uint8_t DatImage::ReadByte(std::int64_t offset) const {
-  return Contains(offset) ? bytes_[static_cast<std::size_t>(offset)] : 0;
-}
-
-bool DatImage::Contains(std::int64_t offset, std::int64_t count) const {
-  const auto size = static_cast<std::int64_t>(bytes_.size());
-  return offset >= 0 && count >= 0 && offset <= size && count <= size - offset;
 }
 
 DatFrequencyCode DatCode(const DatVariantDescription& variant, std::string_view mhz_text) {

@@ -42,16 +42,16 @@ class DatImage {
   DatImage& SetCode(std::int64_t start, const DatFrequencyCode& code);
   DatImage& Resize(std::int64_t size);
 
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-
-  // A byte source for the walk.
-  std::int64_t Size() const { return static_cast<std::int64_t>(bytes_.size()); }
-  std::uint8_t ReadByte(std::int64_t offset) const;
-  bool Contains(std::int64_t offset, std::int64_t count = 1) const;
+  const std::vector<std::uint8_t>& Bytes() const { return image_.Bytes(); }
+  // The image the builder fills, for the walk.
+  const ByteImage& Image() const { return image_; }
+  operator const ByteImage&() const { return image_; }  // NOLINT: a builder of an image
+  std::int64_t Size() const { return image_.Size(); }
+  std::uint8_t ReadByte(std::int64_t offset) const { return image_.ReadByte(offset); }
 
  private:
   const DatVariantDescription& variant_;
-  std::vector<std::uint8_t> bytes_;
+  ByteImage image_;
 };
 
 // The stored code of a frequency written as three megahertz digits, a point

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "formats/core/band.h"
-#include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/record_state.h"
 #include "formats/core/stored_numbers.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
@@ -232,8 +232,7 @@ static_assert(9999999 * 100 / kKpg35dDescription.hertz_per_code_unit < 100000000
 
 // The signature's variant, or nullptr for a file of neither variant (a file
 // of fewer than five bytes included).
-template <ByteSource Bytes>
-const DatVariantDescription* RecognizeDatVariant(Bytes& bytes) {
+inline const DatVariantDescription* RecognizeDatVariant(const ByteImage& bytes) {
   if (!bytes.Contains(kDatSignatureOffset, kDatSignatureSize)) return nullptr;
   const std::uint8_t first = bytes.ReadByte(kDatSignatureOffset);
   const std::uint8_t second = bytes.ReadByte(kDatSignatureOffset + 1);
@@ -255,8 +254,7 @@ struct DatSystemEntry {
   std::int64_t Base() const { return DatSystemBase(low, high); }
 };
 
-template <ByteSource Bytes>
-DatSystemEntry ReadDatSystemEntry(Bytes& bytes, int system_number) {
+inline DatSystemEntry ReadDatSystemEntry(const ByteImage& bytes, int system_number) {
   DatSystemEntry entry;
   entry.number = system_number;
   const std::int64_t offset = DatSystemEntryOffset(system_number);
@@ -270,9 +268,9 @@ DatSystemEntry ReadDatSystemEntry(Bytes& bytes, int system_number) {
 
 // The trunk marker of a present system; nothing when it lies outside the
 // file.
-template <ByteSource Bytes>
-std::optional<std::uint8_t> ReadDatTrunkMarker(Bytes& bytes, const DatVariantDescription& variant,
-                                               const DatSystemEntry& entry) {
+inline std::optional<std::uint8_t> ReadDatTrunkMarker(const ByteImage& bytes,
+                                                      const DatVariantDescription& variant,
+                                                      const DatSystemEntry& entry) {
   const std::int64_t offset = DatTrunkMarkerOffset(variant, entry.number, entry.Base());
   if (!bytes.Contains(offset)) return std::nullopt;
   return bytes.ReadByte(offset);
@@ -283,9 +281,8 @@ std::optional<std::uint8_t> ReadDatTrunkMarker(Bytes& bytes, const DatVariantDes
 // low byte does or whose marker lies past the end, and reads the marker
 // whatever the group count; the listing tells every absent system, and a
 // group count past the end, apart.
-template <ByteSource Bytes>
-SystemState DatSystemStateOf(Bytes& bytes, const DatVariantDescription& variant,
-                             const DatSystemEntry& entry) {
+inline SystemState DatSystemStateOf(const ByteImage& bytes, const DatVariantDescription& variant,
+                                    const DatSystemEntry& entry) {
   SystemState state;
   if (!entry.inside || entry.high == kDatAbsentSystemByte) {
     state.offered = SpoteditSystem::kNotValid;
@@ -349,7 +346,8 @@ struct DatRecord {
     std::vector<ListedField> fields;
     for (DatRole role : kDatRoles) {
       const DatField field = FrequencyField(role);
-      fields.push_back({DatFrequencyKind(role), field.offset, static_cast<int>(field.width), digits});
+      fields.push_back(
+          {DatFrequencyKind(role), field.offset, static_cast<int>(field.width), digits});
     }
     for (DatRole role : kDatRoles) {
       const DatField field = AttributeField(role);
@@ -363,8 +361,7 @@ struct DatRecord {
 // The bytes that lead the walk to the records: the signature and the
 // system table, and, in a file of either variant, each present system's
 // group count and trunk marker.
-template <ByteSource Bytes>
-std::vector<std::int64_t> DatNavigationOffsets(Bytes& bytes) {
+inline std::vector<std::int64_t> DatNavigationOffsets(const ByteImage& bytes) {
   std::vector<std::int64_t> offsets;
   for (std::int64_t at = 0; at < kDatSystemTableOffset + kDatSystemCount * kDatSystemEntrySize;
        ++at) {
@@ -382,15 +379,14 @@ std::vector<std::int64_t> DatNavigationOffsets(Bytes& bytes) {
 }
 
 // True when every byte the program uses of the record lies inside the file.
-template <ByteSource Bytes>
-bool DatRecordInside(const Bytes& bytes, const DatVariantDescription& variant,
-                     std::int64_t origin) {
+inline bool DatRecordInside(const ByteImage& bytes, const DatVariantDescription& variant,
+                            std::int64_t origin) {
   return bytes.Contains(DatRecordFirstByte(origin), DatRecordUsedSize(variant));
 }
 
 // The record whose origin is `origin`, wherever it lies.
-template <ByteSource Bytes>
-DatRecord ReadDatRecord(Bytes& bytes, const DatVariantDescription& variant, std::int64_t origin) {
+inline DatRecord ReadDatRecord(const ByteImage& bytes, const DatVariantDescription& variant,
+                               std::int64_t origin) {
   DatRecord record;
   record.origin = origin;
   record.inside = DatRecordInside(bytes, variant, origin);
@@ -412,8 +408,8 @@ DatRecord ReadDatRecord(Bytes& bytes, const DatVariantDescription& variant, std:
 // Calls visit(index, origin) for each of the group count's records of a
 // present system, in record order, index from 0. The count is read once,
 // before the first record.
-template <ByteSource Bytes, typename Visit>
-void ForEachDatSystemOrigin(Bytes& bytes, const DatVariantDescription& variant,
+template <typename Visit>
+void ForEachDatSystemOrigin(const ByteImage& bytes, const DatVariantDescription& variant,
                             const DatSystemEntry& entry, Visit&& visit) {
   if (!entry.Present()) return;
   const std::int64_t base = entry.Base();
@@ -424,8 +420,8 @@ void ForEachDatSystemOrigin(Bytes& bytes, const DatVariantDescription& variant,
 
 // Calls visit(record) for each record of a present system, in record order,
 // each read when its turn comes.
-template <ByteSource Bytes, typename Visit>
-void ForEachDatSystemRecord(Bytes& bytes, const DatVariantDescription& variant,
+template <typename Visit>
+void ForEachDatSystemRecord(const ByteImage& bytes, const DatVariantDescription& variant,
                             const DatSystemEntry& entry, Visit&& visit) {
   ForEachDatSystemOrigin(bytes, variant, entry, [&](int index, std::int64_t origin) {
     DatRecord record = ReadDatRecord(bytes, variant, origin);
@@ -440,19 +436,19 @@ void ForEachDatSystemRecord(Bytes& bytes, const DatVariantDescription& variant,
 // reads the records itself. Each entry is read when its system's turn
 // comes; a caller that changes the file finds every record before it
 // changes any.
-template <ByteSource Bytes, typename Visit>
-void ForEachDatRecordOrigin(Bytes& bytes, const DatVariantDescription& variant, Visit&& visit) {
+template <typename Visit>
+void ForEachDatRecordOrigin(const ByteImage& bytes, const DatVariantDescription& variant,
+                            Visit&& visit) {
   for (int system_number = 1; system_number <= kDatSystemCount; ++system_number) {
-    ForEachDatSystemOrigin(bytes, variant, ReadDatSystemEntry(bytes, system_number),
-                           [&](int index, std::int64_t origin) {
-                             visit(system_number, index, origin);
-                           });
+    ForEachDatSystemOrigin(
+        bytes, variant, ReadDatSystemEntry(bytes, system_number),
+        [&](int index, std::int64_t origin) { visit(system_number, index, origin); });
   }
 }
 
 // The same walk, each record read when its turn comes.
-template <ByteSource Bytes, typename Visit>
-void ForEachDatRecord(Bytes& bytes, const DatVariantDescription& variant, Visit&& visit) {
+template <typename Visit>
+void ForEachDatRecord(const ByteImage& bytes, const DatVariantDescription& variant, Visit&& visit) {
   for (int system_number = 1; system_number <= kDatSystemCount; ++system_number) {
     ForEachDatSystemRecord(bytes, variant, ReadDatSystemEntry(bytes, system_number), visit);
   }
@@ -460,14 +456,12 @@ void ForEachDatRecord(Bytes& bytes, const DatVariantDescription& variant, Visit&
 
 // A KPG49D attribute of kDatAttributeBefore becomes kDatAttributeAfter,
 // wherever the program moves or sets a frequency, moved or not.
-template <typename Target>
-void MarkDatAttributeAt(Target& target, std::int64_t offset) {
+inline void MarkDatAttributeAt(ByteImage& target, std::int64_t offset) {
   if (target.ReadByte(offset) == kDatAttributeBefore) target.WriteByte(offset, kDatAttributeAfter);
 }
 
-template <typename Target>
-void MarkDatAttribute(Target& target, const DatVariantDescription& variant, std::int64_t origin,
-                      DatRole role) {
+inline void MarkDatAttribute(ByteImage& target, const DatVariantDescription& variant,
+                             std::int64_t origin, DatRole role) {
   if (variant.has_attributes) MarkDatAttributeAt(target, DatAttributeOffset(origin, role));
 }
 
@@ -476,15 +470,14 @@ void MarkDatAttribute(Target& target, const DatVariantDescription& variant, std:
 // as its description says, and that direction's attribute, if the variant
 // has attributes, marked as every move marks it. False, and nothing
 // written, when the record has no such field or it cannot hold the value.
-template <typename Target>
-bool StoreDatFrequency(Target& target, const std::vector<ListedField>& fields, FieldKind kind,
-                       std::int64_t hertz) {
+inline bool StoreDatFrequency(ByteImage& target, const std::vector<ListedField>& fields,
+                              FieldKind kind, std::int64_t hertz) {
   if (kind != FieldKind::kReceive && kind != FieldKind::kTransmit) return false;
   const std::optional<ListedField> field = FindField(fields, kind);
   if (!field || !WriteFrequency(target, *field, hertz)) return false;
-  const std::optional<ListedField> attribute = FindField(
-      fields, kind == FieldKind::kReceive ? FieldKind::kReceiveAttribute
-                                          : FieldKind::kTransmitAttribute);
+  const std::optional<ListedField> attribute =
+      FindField(fields, kind == FieldKind::kReceive ? FieldKind::kReceiveAttribute
+                                                    : FieldKind::kTransmitAttribute);
   if (attribute) MarkDatAttributeAt(target, attribute->offset);
   return true;
 }

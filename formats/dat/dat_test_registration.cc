@@ -13,7 +13,7 @@ namespace {
 // Frequency and attribute bytes of every record wholly inside the file, as
 // the walk finds them; the signature, the system table, and each present
 // system's count and trunk marker lead the walk.
-LayoutFields DatFields(DataFile& file) {
+LayoutFields DatFields(const ByteImage& file) {
   LayoutFields fields;
   fields.navigation = DatNavigationOffsets(file);
   const DatVariantDescription* variant = RecognizeDatVariant(file);

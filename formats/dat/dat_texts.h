@@ -5,37 +5,34 @@
 
 #include <string_view>
 
+#include "formats/core/file_type.h"
 #include "formats/core/spotedit_frame.h"
 #include "formats/dat/dat_layout.h"
 
 namespace rfretune {
 
 struct DatVariantTexts {
-  std::string_view processing_line;
+  // The processing line and the batch's report.
+  RunForm form;
   SpoteditScreens screens;
-  std::string_view batch_report_first;
-  std::string_view batch_report_second;
 };
 
 inline constexpr DatVariantTexts kKpg49dTexts{
-    .processing_line = "Processing data file for TK-x81 built using KPG49D..",
+    // "Chanage" is the word this report has always printed.
+    .form = {"Processing data file for TK-x81 built using KPG49D..",
+             {ReportForm::Kind::kChangeCount, "Processing Complete. ", " Chanage(s) made."}},
     .screens = {.title_line = "          RFRETUNE-Spotedit (TK-x81) KPG49D data file. ",
                 .start_rule_line = "          -----------------------------------------    ",
                 .frequency_rule_line = "          -----------------------------------------    ",
                 .information_text = "        Current Freq. info for  System -"},
-    // "Chanage" is the word this report has always printed.
-    .batch_report_first = "Processing Complete. ",
-    .batch_report_second = " Chanage(s) made.",
 };
 
 inline constexpr DatVariantTexts kKpg35dTexts{
-    .processing_line = "Processing data file for TK-481 built using KPG35D..",
+    .form = {"Processing data file for TK-481 built using KPG35D..", kChangeCountReport},
     .screens = {.title_line = "          RFRETUNE-Spotedit (TK-481) KPG35D data file. ",
                 .start_rule_line = "          -----------------------------------------  ",
                 .frequency_rule_line = "          -----------------------------------------    ",
                 .information_text = "        Current Freq. info for System -"},
-    .batch_report_first = "Processing Complete.",
-    .batch_report_second = " Change(s) made.",
 };
 
 inline const DatVariantTexts& DatTextsOf(const DatVariantDescription& variant) {

@@ -1,15 +1,17 @@
-// The kpg16d family's entry point for the run flow.
+// The kpg16d family's batch and run form.
 #ifndef RFRETUNE_FORMATS_KPG16D_KPG16D_H_
 #define RFRETUNE_FORMATS_KPG16D_KPG16D_H_
 
-#include "formats/core/byte_source.h"
-#include "formats/core/handler.h"
+#include <optional>
+
+#include "formats/core/file_type.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
-HandlerResult Tk431Handler(HandlerContext& context);
-// The handler's batch, made in an image of the file.
-bool ConvertTk431Image(ByteImage& image);
+// The TK-431 batch, made in an image of the file; it counts no changes.
+std::optional<int> ConvertTk431Image(ByteImage& image);
+const RunForm* Tk431Form(const ByteImage& image);
 
 }  // namespace rfretune
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/core/byte_source.h"
 #include "formats/core/demo_file.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/stored_numbers.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
@@ -100,8 +100,8 @@ struct Kpg16dSlot {
   std::vector<ListedField> Fields() const {
     const FieldCoding code_coding{FieldCoding::Kind::kCode, kKpg16dCodeAt902Mhz,
                                   /*derived=*/true, 0};
-    return {{FieldKind::kFrequency, code_offset,
-             static_cast<int>(Kpg16dBlock::kFrequencyCodeWidth), code_coding},
+    return {{FieldKind::kFrequency, code_offset, static_cast<int>(Kpg16dBlock::kFrequencyCodeWidth),
+             code_coding},
             {FieldKind::kFlags, flags_offset, static_cast<int>(Kpg16dBlock::kSlotFlagsWidth), {}}};
   }
 };
@@ -110,8 +110,8 @@ struct Kpg16dSlot {
 // 15 and slots 1 to 10 in order, free blocks included (their slots say so),
 // so that a builder can fill a free block and the fuzz oracle can see every
 // marker. The walk only reads.
-template <ByteSource Bytes, typename Visit>
-void ForEachKpg16dSlot(Bytes& bytes, Visit&& visit) {
+template <typename Visit>
+void ForEachKpg16dSlot(const ByteImage& bytes, Visit&& visit) {
   for (int block = 0; block < kKpg16dBlockCount; ++block) {
     const std::int64_t base = Kpg16dBlockOffset(block);
     const std::int64_t marker = base + Kpg16dBlock::kInUseMarker;
@@ -127,7 +127,7 @@ void ForEachKpg16dSlot(Bytes& bytes, Visit&& visit) {
       slot.flags_offset = base + Kpg16dBlock::SlotFlags(number);
       slot.flags = bytes.ReadByte(slot.flags_offset);
       slot.inside = bytes.Contains(slot.code_offset, Kpg16dBlock::kFrequencyCodeWidth) &&
-                     bytes.Contains(slot.flags_offset, Kpg16dBlock::kSlotFlagsWidth);
+                    bytes.Contains(slot.flags_offset, Kpg16dBlock::kSlotFlagsWidth);
       visit(static_cast<const Kpg16dSlot&>(slot));
     }
   }

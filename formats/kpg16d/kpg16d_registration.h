@@ -1,6 +1,6 @@
-// The kpg16d family's file types as the program knows them: each ending with
-// its type number, its radio, its handler and its lister. The extension
-// table is made of every family's rows (see RFRETUNE_FAMILIES).
+// The kpg16d family's file types as the program knows them, one row each
+// (formats/core/file_type.h). The extension table is made of every
+// family's rows (see RFRETUNE_FAMILIES).
 #ifndef RFRETUNE_FORMATS_KPG16D_KPG16D_REGISTRATION_H_
 #define RFRETUNE_FORMATS_KPG16D_KPG16D_REGISTRATION_H_
 
@@ -11,7 +11,13 @@
 namespace rfretune {
 
 inline constexpr FileType kKpg16dFileTypes[] = {
-    {"900", 1, "TK-431", Tk431Handler, ListTk431File, nullptr, ConvertTk431Image},
+    {.ending = "900",
+     .number = 1,
+     .type_name = "TK-431",
+     .processing_line = "Processing data file for TK-431..",
+     .form = Tk431Form,
+     .batch = ConvertTk431Image,
+     .lister = ListTk431File},
 };
 
 }  // namespace rfretune

@@ -12,7 +12,7 @@ namespace {
 
 // Code and flag bytes of every slot the walk offers a batch; every block's
 // marker leads the walk.
-LayoutFields Kpg16dFields(DataFile& file) {
+LayoutFields Kpg16dFields(const ByteImage& file) {
   LayoutFields fields;
   ForEachKpg16dSlot(file, [&fields](const Kpg16dSlot& slot) {
     fields.navigation.push_back(slot.marker_offset);

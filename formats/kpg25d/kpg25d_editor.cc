@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "formats/core/spotedit_frame.h"
@@ -23,16 +22,14 @@ constexpr SpoteditScreens kScreens{
 
 constexpr std::string_view kFrequencyQuestion = "Enter Freq: (902-928mhz) / 0 to Quit:";
 
-
 class Kpg25dEditor : public SpoteditFrame {
  public:
-  Kpg25dEditor(Console& console, DataFile& file, float& change_count)
-      : SpoteditFrame(console, file, change_count, kScreens) {}
+  explicit Kpg25dEditor(WorkContext& context) : SpoteditFrame(context, kScreens) {}
 
  private:
   SpoteditSystem ReadSystem(int number) override {
-    system_ = ReadKpg25dSystemEntry(file(), number - 1);
-    return Kpg25dSystemStateOf(file(), system_).offered;
+    system_ = ReadKpg25dSystemEntry(image(), number - 1);
+    return Kpg25dSystemStateOf(image(), system_).offered;
   }
 
   // The system is not looked at again after a write: the group is found
@@ -48,17 +45,17 @@ class Kpg25dEditor : public SpoteditFrame {
   void ForEachGroupRecord(const CandidateVisit& visit) override {
     // The group count is read afresh on every search, the pointer is not.
     Kpg25dSystemEntry entry = system_;
-    entry.group_count = ReadKpg25dSystemEntry(file(), system_.slot).group_count;
-    ForEachKpg25dSystemRecord(file(), entry, [&](const Kpg25dRecord& record) {
+    entry.group_count = ReadKpg25dSystemEntry(image(), system_.slot).group_count;
+    ForEachKpg25dSystemRecord(image(), entry, [&](const Kpg25dRecord& record) {
       if (record.inside) visit({record.offset, record.group_number});
     });
   }
 
   void DrawFrequencyLines(std::int64_t offset) override {
-    const Kpg25dRecord record = ReadKpg25dRecord(file(), offset);
+    const Kpg25dRecord record = ReadKpg25dRecord(image(), offset);
     const ListedField field = *FindField(record.Fields(), FieldKind::kFrequency);
     console().PrintText("          Freq. : ");
-    console().PrintText(SpoteditFrequencyText(field, FieldBytes(file(), field)));
+    console().PrintText(SpoteditFrequencyText(field, FieldBytes(image(), field)));
     console().PrintText(" Mhz.");
     console().PrintLine((record.flags & kKpg25dTalkAroundOff) != 0 ? "     Talk Around = N"
                                                                    : "     Talk Around = Y");
@@ -77,12 +74,12 @@ class Kpg25dEditor : public SpoteditFrame {
     std::vector<std::uint8_t> held;
     if (Noticed()) {
       // The TK-941's listing: the TK-940's has the same structure.
-      if (const std::optional<FileListing> listing = ListTk941File(ByteImage(file().Bytes()))) {
+      if (const std::optional<FileListing> listing = ListTk941File(image())) {
         structure = listing->structure;
       }
-      for (const StructureByte& byte : structure) held.push_back(file().ReadByte(byte.offset));
+      for (const StructureByte& byte : structure) held.push_back(image().ReadByte(byte.offset));
     }
-    StoreKpg25dFrequency(file(), ReadKpg25dRecord(file(), offset).Fields(), FieldKind::kFrequency,
+    StoreKpg25dFrequency(image(), ReadKpg25dRecord(image(), offset).Fields(), FieldKind::kFrequency,
                          HertzOf(hundred_hertz));
     TellChangedStructure(structure, held);
   }
@@ -92,11 +89,6 @@ class Kpg25dEditor : public SpoteditFrame {
 
 }  // namespace
 
-std::optional<FileError> Kpg25dSpotedit(Console& console, DataFile& file, float& change_count,
-                                        SpoteditNotice notice) {
-  Kpg25dEditor editor(console, file, change_count);
-  editor.SetNotice(std::move(notice));
-  return editor.Run();
-}
+bool Kpg25dSpotedit(WorkContext& context) { return Kpg25dEditor(context).Run(); }
 
 }  // namespace rfretune

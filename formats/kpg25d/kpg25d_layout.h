@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "formats/core/band.h"
-#include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/frequency_reply.h"
 #include "formats/core/record_state.h"
 #include "formats/core/stored_numbers.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
@@ -156,9 +156,7 @@ struct Kpg25dRecord {
 
   Kpg25dField CodeField() const { return {offset + kKpg25dCodeLowField, kKpg25dCodeWidth}; }
   Kpg25dField FlagsField() const { return {offset + kKpg25dFlagsField, kKpg25dFlagsWidth}; }
-  Kpg25dRecordBytes Bytes() const {
-    return Kpg25dRecordBytesOf(code, flags);
-  }
+  Kpg25dRecordBytes Bytes() const { return Kpg25dRecordBytesOf(code, flags); }
 
   // The record's fields: its frequency code and its flags.
   std::vector<ListedField> Fields() const {
@@ -184,8 +182,7 @@ struct Kpg25dSystemEntry {
   bool HasRecords() const { return Present() && Pointer() >= kKpg25dPointerBase; }
 };
 
-template <ByteSource Bytes>
-Kpg25dSystemEntry ReadKpg25dSystemEntry(Bytes& bytes, int slot) {
+inline Kpg25dSystemEntry ReadKpg25dSystemEntry(const ByteImage& bytes, int slot) {
   Kpg25dSystemEntry entry;
   entry.slot = slot;
   entry.pointer_low = bytes.ReadByte(Kpg25dPointerLowOffset(slot));
@@ -195,8 +192,7 @@ Kpg25dSystemEntry ReadKpg25dSystemEntry(Bytes& bytes, int slot) {
 }
 
 // The record that starts at `offset`, wherever it lies.
-template <ByteSource Bytes>
-Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, std::int64_t offset) {
+inline Kpg25dRecord ReadKpg25dRecord(const ByteImage& bytes, std::int64_t offset) {
   Kpg25dRecord record;
   record.offset = offset;
   record.inside = bytes.Contains(offset, kKpg25dRecordUsedSpan);
@@ -207,8 +203,8 @@ Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, std::int64_t offset) {
 }
 
 // Record `index` of a system with records, whatever its group count says.
-template <ByteSource Bytes>
-Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, const Kpg25dSystemEntry& entry, int index) {
+inline Kpg25dRecord ReadKpg25dRecord(const ByteImage& bytes, const Kpg25dSystemEntry& entry,
+                                     int index) {
   Kpg25dRecord record = ReadKpg25dRecord(bytes, Kpg25dRecordOffset(entry.Pointer(), index));
   record.slot = entry.slot;
   record.index = index;
@@ -217,8 +213,7 @@ Kpg25dRecord ReadKpg25dRecord(Bytes& bytes, const Kpg25dSystemEntry& entry, int 
 
 // A trunked system has kKpg25dTrunkedCodeHigh as the code high byte of its
 // first record.
-template <ByteSource Bytes>
-bool Kpg25dSystemIsTrunked(Bytes& bytes, const Kpg25dSystemEntry& entry) {
+inline bool Kpg25dSystemIsTrunked(const ByteImage& bytes, const Kpg25dSystemEntry& entry) {
   return entry.Pointer() >= kKpg25dPointerBase &&
          SplitLe16(ReadKpg25dRecord(bytes, entry, 0).code)[1] == kKpg25dTrunkedCodeHigh;
 }
@@ -227,9 +222,8 @@ bool Kpg25dSystemIsTrunked(Bytes& bytes, const Kpg25dSystemEntry& entry) {
 // frequency and a plan its values: the code coded as the field's
 // description says, and talk-around turned on, as every write turns it on.
 // False, and nothing written, when the field cannot hold the value.
-template <typename Target>
-bool StoreKpg25dFrequency(Target& target, const std::vector<ListedField>& fields, FieldKind kind,
-                          std::int64_t hertz) {
+inline bool StoreKpg25dFrequency(ByteImage& target, const std::vector<ListedField>& fields,
+                                 FieldKind kind, std::int64_t hertz) {
   const std::optional<ListedField> field = FindField(fields, kind);
   const std::optional<ListedField> flags = FindField(fields, FieldKind::kFlags);
   if (kind != FieldKind::kFrequency || !field || !flags) return false;
@@ -243,8 +237,7 @@ bool StoreKpg25dFrequency(Target& target, const std::vector<ListedField>& fields
 // system, a low one a system without groups, whatever the group count; the
 // listing tells an entry cut off by the end of the file, and a group count
 // of 0, apart.
-template <ByteSource Bytes>
-SystemState Kpg25dSystemStateOf(Bytes& bytes, const Kpg25dSystemEntry& entry) {
+inline SystemState Kpg25dSystemStateOf(const ByteImage& bytes, const Kpg25dSystemEntry& entry) {
   SystemState state;
   const bool trunked = Kpg25dSystemIsTrunked(bytes, entry);
   if (entry.pointer_high == kKpg25dEmptyPointerByte) {
@@ -281,8 +274,8 @@ inline std::vector<std::int64_t> Kpg25dNavigationOffsets() {
 }
 
 // Writes exactly three bytes, in this order: code low, code high, flags.
-template <typename Target>
-void WriteKpg25dRecord(Target& target, std::int64_t offset, const Kpg25dRecordBytes& bytes) {
+inline void WriteKpg25dRecord(ByteImage& target, std::int64_t offset,
+                              const Kpg25dRecordBytes& bytes) {
   target.WriteByte(offset + kKpg25dCodeLowField, bytes[0]);
   target.WriteByte(offset + kKpg25dCodeHighField, bytes[1]);
   target.WriteByte(offset + kKpg25dFlagsField, bytes[2]);
@@ -290,8 +283,9 @@ void WriteKpg25dRecord(Target& target, std::int64_t offset, const Kpg25dRecordBy
 
 // Visits, in order, the `group_count` records of one system with records,
 // each flagged whether it lies wholly inside the file.
-template <ByteSource Bytes, typename Visit>
-void ForEachKpg25dSystemRecord(Bytes& bytes, const Kpg25dSystemEntry& entry, Visit&& visit) {
+template <typename Visit>
+void ForEachKpg25dSystemRecord(const ByteImage& bytes, const Kpg25dSystemEntry& entry,
+                               Visit&& visit) {
   if (!entry.HasRecords()) return;
   for (int index = 0; index < entry.group_count; ++index) {
     visit(ReadKpg25dRecord(bytes, entry, index));
@@ -300,8 +294,8 @@ void ForEachKpg25dSystemRecord(Bytes& bytes, const Kpg25dSystemEntry& entry, Vis
 
 // The one walk of the file: every record of every present system, slot by
 // slot, in order.
-template <ByteSource Bytes, typename Visit>
-void ForEachKpg25dRecord(Bytes& bytes, Visit&& visit) {
+template <typename Visit>
+void ForEachKpg25dRecord(const ByteImage& bytes, Visit&& visit) {
   for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
     ForEachKpg25dSystemRecord(bytes, ReadKpg25dSystemEntry(bytes, slot), visit);
   }

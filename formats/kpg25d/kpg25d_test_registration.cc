@@ -12,7 +12,7 @@ namespace {
 
 // Code and flag bytes of every record wholly inside the file, as the walk
 // finds them; the system table and counts lead the walk.
-LayoutFields Kpg25dFields(DataFile& file) {
+LayoutFields Kpg25dFields(const ByteImage& file) {
   LayoutFields fields;
   fields.navigation = Kpg25dNavigationOffsets();
   ForEachKpg25dRecord(file, [&](const Kpg25dRecord& record) {

@@ -1,22 +1,20 @@
-// The kpg5d family's entry points for the run flow.
+// The kpg5d family's batches and run forms, and the notices of its
+// withdrawn types.
 #ifndef RFRETUNE_FORMATS_KPG5D_KPG5D_H_
 #define RFRETUNE_FORMATS_KPG5D_KPG5D_H_
 
+#include <optional>
 #include <string_view>
 
-#include "formats/core/byte_source.h"
-#include "formats/core/handler.h"
+#include "formats/core/file_type.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
-HandlerResult Tk930Handler(HandlerContext& context);
-HandlerResult Tk930HdHandler(HandlerContext& context);
-HandlerResult Tk931Handler(HandlerContext& context);
-HandlerResult Tk931HdHandler(HandlerContext& context);
-
-// The handlers' batches, made in an image of the file.
-bool ConvertTk930Image(ByteImage& image);
-bool ConvertTk930HdImage(ByteImage& image);
+// The batches, made in an image of the file; they count no changes.
+std::optional<int> ConvertTk930Image(ByteImage& image);
+std::optional<int> ConvertTk930HdImage(ByteImage& image);
+const RunForm* Kpg5dForm(const ByteImage& image);
 
 // What the withdrawn TK-931 types print instead of converting.
 inline constexpr std::string_view kTk931Notice[] = {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/core/byte_source.h"
 #include "formats/core/demo_file.h"
 #include "formats/kpg5d/kpg5d_layout.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 

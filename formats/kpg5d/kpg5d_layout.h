@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/core/byte_source.h"
 #include "formats/core/field.h"
 #include "formats/core/stored_numbers.h"
+#include "io/byte_image.h"
 
 namespace rfretune {
 
@@ -89,8 +89,8 @@ struct Kpg5dCode {
 // The one walk over a file's codes, records in order and codes in order
 // within each, that is in ascending order of offset. The walk only reads,
 // and nothing in the file leads it: the layout row alone places every code.
-template <ByteSource Bytes, typename Visit>
-void ForEachKpg5dCode(Bytes& bytes, const Kpg5dLayout& layout, Visit&& visit) {
+template <typename Visit>
+void ForEachKpg5dCode(const ByteImage& bytes, const Kpg5dLayout& layout, Visit&& visit) {
   for (int record = 0; record < layout.record_count; ++record) {
     for (int index = 0; index < layout.codes_per_record; ++index) {
       Kpg5dCode code;

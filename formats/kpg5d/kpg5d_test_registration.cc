@@ -12,7 +12,7 @@ namespace {
 
 // Both bytes of every code wholly inside the file; nothing in the file leads
 // the walk.
-LayoutFields CodeFields(DataFile& file, Kpg5dModel model) {
+LayoutFields CodeFields(const ByteImage& file, Kpg5dModel model) {
   LayoutFields fields;
   ForEachKpg5dCode(file, Kpg5dLayoutOf(model), [&fields](const Kpg5dCode& code) {
     if (code.inside) fields.AddWritable(code.Fields());
@@ -26,13 +26,13 @@ LayoutFields CodeFields(DataFile& file, Kpg5dModel model) {
 FuzzCase Kpg5dFuzzCase(std::uint8_t /*options*/, const std::string& script) {
   switch (script.empty() ? 0 : static_cast<unsigned char>(script[0]) % 4) {
     case 0:
-      return {".B80", [](DataFile& file) { return CodeFields(file, Kpg5dModel::kTk930); }};
+      return {".B80", [](const ByteImage& file) { return CodeFields(file, Kpg5dModel::kTk930); }};
     case 1:
-      return {".F80", [](DataFile& file) { return CodeFields(file, Kpg5dModel::kTk930Hd); }};
+      return {".F80", [](const ByteImage& file) { return CodeFields(file, Kpg5dModel::kTk930Hd); }};
     case 2:
-      return {".B90", [](DataFile&) { return LayoutFields{}; }};
+      return {".B90", [](const ByteImage&) { return LayoutFields{}; }};
     default:
-      return {".F90", [](DataFile&) { return LayoutFields{}; }};
+      return {".F90", [](const ByteImage&) { return LayoutFields{}; }};
   }
 }
 

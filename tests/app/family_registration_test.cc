@@ -29,12 +29,20 @@ std::vector<std::string> TableEndings() {
   return endings;
 }
 
-// Every registered ending reaches a handler of its own, not the fallback's.
-TEST(FamilyRegistrationTest, EveryEndingOfTheTableHasItsHandler) {
+// Every registered ending reaches a row that runs a file: one that converts
+// (its run's form, its batch and its lister), or a withdrawn type's notice.
+TEST(FamilyRegistrationTest, EveryEndingOfTheTableRunsItsFiles) {
   for (const std::string& ending : TableEndings()) {
-    const Handler handler = HandlerFor(FormatNumber(ending));
-    EXPECT_NE(handler, nullptr) << ending;
-    EXPECT_NE(handler, NotFoundHandler) << ending;
+    const FileType* type = FileTypeFor(FormatNumber(ending));
+    ASSERT_NE(type, nullptr) << ending;
+    if (type->batch == nullptr) {
+      EXPECT_FALSE(type->refusal.empty()) << ending;
+      EXPECT_EQ(type->form, nullptr) << ending;
+      EXPECT_EQ(type->lister, nullptr) << ending;
+      continue;
+    }
+    EXPECT_NE(type->form, nullptr) << ending;
+    EXPECT_NE(type->lister, nullptr) << ending;
   }
 }
 

@@ -85,16 +85,15 @@ TEST(ExtensionTableTest, KeysAndFormatNumbers) {
   }
 }
 
-TEST(ExtensionTableTest, EveryFormatNumberHasItsOwnHandler) {
-  std::set<Handler> handlers;
+TEST(ExtensionTableTest, EveryFormatNumberButTheFallbackHasItsOwnRow) {
+  std::set<const FileType*> rows;
   for (int number = 1; number <= 9; ++number) {
-    const Handler handler = HandlerFor(number);
-    ASSERT_NE(handler, nullptr);
-    handlers.insert(handler);
-    EXPECT_EQ(handler == NotFoundHandler, number == kNotFoundFormatNumber) << number;
+    const FileType* type = FileTypeFor(number);
+    EXPECT_EQ(type == nullptr, number == kNotFoundFormatNumber) << number;
+    if (type != nullptr) rows.insert(type);
   }
-  EXPECT_EQ(handlers.size(), 9u);
-  EXPECT_EQ(HandlerFor(0), NotFoundHandler);
+  EXPECT_EQ(rows.size(), 8u);
+  EXPECT_EQ(FileTypeFor(0), nullptr);
 }
 
 TEST(RunFlowTest, EmptyNameEndsTheRunAfterTheQuestion) {

@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/changing_run.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -164,7 +166,8 @@ unsigned TestSeed() {
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(FsPath(path), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> PartialFilesIn(const std::string& folder) {
@@ -184,47 +187,61 @@ namespace {
 // No finished dialogue of a family prints this much.
 constexpr std::size_t kOutputLimit = 1 << 20;
 
-// Captures the printed text and, each time the console waits for an
-// answer, the data file as it stands.
+// Captures the printed text.
 class RunOutput : public OutputSink {
  public:
-  RunOutput(const std::string& name, HandlerRun& run) : name_(name), run_(run) {}
+  explicit RunOutput(TypeRun& run) : run_(run) {}
   void Write(std::string_view text) override {
     run_.output += text;
     if (run_.output.size() > kOutputLimit) throw std::length_error("the dialogue does not end");
   }
-  void Flush() override { run_.file_at_each_answer.push_back(ReadFileBytes(name_)); }
 
  private:
+  TypeRun& run_;
+};
+
+// The script's answers, with the data file as it stands each time one is
+// awaited.
+class RecordingInput : public InputSource {
+ public:
+  RecordingInput(const std::string& script, const std::string& name, TypeRun& run)
+      : input_(script), name_(name), run_(run) {}
+  bool ReadLine(std::string& line) override {
+    run_.file_at_each_answer.push_back(ReadFileBytes(name_));
+    return input_.ReadLine(line);
+  }
+  int LinesRead() const { return input_.LinesRead(); }
+
+ private:
+  StringInput input_;
   const std::string& name_;
-  HandlerRun& run_;
+  TypeRun& run_;
 };
 
 }  // namespace
 
-HandlerRun RunHandlerOn(Handler handler, const std::string& name, const std::string& script,
-                        bool interactive) {
-  HandlerRun run;
-  StringInput input(script);
-  RunOutput output(name, run);
+TypeRun RunTypeOn(const std::string& name, const std::string& script, bool interactive) {
+  TypeRun run;
+  RecordingInput input(script, name, run);
+  RunOutput output(run);
+  TextOutput errors;
   Console console(input, output, ConsoleOptions{interactive, false, 80, 0});
-  DataFile data_file;
-  HandlerContext context{console, name, run.change_count, data_file};
-  context.notice = [&run](const std::string& line) { run.notices += line + "\n"; };
   try {
-    run.result = handler(context);
+    run.result = RunDataFile(name, /*backup=*/false, console, errors, SystemFileCalls());
   } catch (const std::length_error& error) {
     ADD_FAILURE() << error.what();
   }
+  run.change_count = run.result.change_count;
+  run.errors = Lines(errors.Text());
   run.bytes = ReadFileBytes(name);
   run.lines_read = input.LinesRead();
   return run;
 }
 
-HandlerRun RunHandler(Handler handler, const Bytes& image, const std::string& ending,
-                      const std::string& script, bool interactive) {
+TypeRun RunType(const Bytes& image, const std::string& ending, const std::string& script,
+                bool interactive) {
   TempDir dir;
-  return RunHandlerOn(handler, dir.Write("data" + ending, image), script, interactive);
+  return RunTypeOn(dir.Write("data" + ending, image), script, interactive);
 }
 
 std::string Lines(const std::string& output) {

@@ -1,5 +1,5 @@
 // Shared test fixtures: consoles driven from strings, temporary data files,
-// and whole handler runs over a synthetic file image and a script of answers.
+// and whole runs of a data file over a synthetic image and a script of answers.
 #ifndef RFRETUNE_TESTS_SUPPORT_TEST_SUPPORT_H_
 #define RFRETUNE_TESTS_SUPPORT_TEST_SUPPORT_H_
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/core/handler.h"
+#include "app/changing_run.h"
 #include "io/console.h"
 
 namespace rfretune::testing {
@@ -92,32 +92,34 @@ std::vector<std::string> PartialFilesIn(const std::string& folder);
 // The text with every `from` in it replaced by `to`.
 std::string Replace(std::string text, const std::string& from, const std::string& to);
 
-// Everything a handler run left behind.
-struct HandlerRun {
-  HandlerResult result;
+// Everything the run of a data file left behind.
+struct TypeRun {
+  ChangeOutcome result;
   std::string output;  // every byte the console printed
   Bytes bytes;         // the data file afterwards
   float change_count = 0;
-  int lines_read = 0;   // answer lines the handler consumed
-  std::string notices;  // each line the handler gave for standard error, with "\n"
-  // The data file as it stood each time the handler waited for an answer,
-  // so that a test can see when an edit reached the disk.
+  int lines_read = 0;  // answer lines the run consumed
+  // Every line for standard error (notices, failures), each ending in "\n".
+  std::string errors;
+  // The data file as it stood each time the run waited for an answer, so
+  // that a test can see when an edit reached the disk.
   std::vector<Bytes> file_at_each_answer;
 };
 
-// Runs the handler over the file of that name as it stands (missing, a
-// folder, unwritable...) with the answers of `script`, and reports; `bytes`
-// holds the file afterwards, empty when it cannot be read. A handler that
-// keeps printing once its answers have run out (a dialogue that never ends)
-// fails the test instead of hanging it.
-HandlerRun RunHandlerOn(Handler handler, const std::string& name, const std::string& script = "",
-                        bool interactive = false);
+// Runs the file of that name as it stands (missing, a folder,
+// unwritable...) as the program runs it for its ending's type, without a
+// backup, with the answers of `script`, and reports; `bytes` holds the file
+// afterwards, empty when it cannot be read. A run that keeps printing once
+// its answers have run out (a dialogue that never ends) fails the test
+// instead of hanging it.
+TypeRun RunTypeOn(const std::string& name, const std::string& script = "",
+                  bool interactive = false);
 
 // Writes `image` to a temporary file named "data" + `ending` (".910",
-// ".DAT", ...), runs the handler over it with the answers of `script`
-// (lines separated by "\n") in the given console mode, and reports.
-HandlerRun RunHandler(Handler handler, const Bytes& image, const std::string& ending,
-                      const std::string& script = "", bool interactive = false);
+// ".DAT", ...), runs it with the answers of `script` (lines separated by
+// "\n") in the given console mode, and reports.
+TypeRun RunType(const Bytes& image, const std::string& ending, const std::string& script = "",
+                bool interactive = false);
 
 // Test-readable form of a console transcript: "\r\n" shown as "\n".
 std::string Lines(const std::string& output);

@@ -22,10 +22,10 @@ namespace rfretune {
 namespace {
 
 using testing::Bytes;
-using testing::HandlerRun;
 using testing::Lines;
-using testing::RunHandler;
-using testing::RunHandlerOn;
+using testing::RunType;
+using testing::RunTypeOn;
+using testing::TypeRun;
 
 // The answer that picks the batch where a family asks for the mode; the
 // others read no answer.
@@ -72,9 +72,6 @@ void PrintTo(const FamilyCase& family, std::ostream* out) { *out << family.name;
 
 class FamilyContractTest : public ::testing::TestWithParam<FamilyCase> {
  protected:
-  Handler TheHandler() const {
-    return HandlerFor(FormatNumber(ExtensionKey(std::string("data") + GetParam().ending)));
-  }
   Bytes Demo() const {
     const std::vector<DemoFile> demos = AllDemoFiles();
     const auto demo = std::find_if(demos.begin(), demos.end(), [&](const DemoFile& file) {
@@ -86,12 +83,12 @@ class FamilyContractTest : public ::testing::TestWithParam<FamilyCase> {
     }
     return demo->bytes;
   }
-  HandlerRun Batch(const Bytes& image) const {
-    return RunHandler(TheHandler(), image, GetParam().ending, kBatchScript);
+  TypeRun Batch(const Bytes& image) const {
+    return RunType(image, GetParam().ending, kBatchScript);
   }
   // A refused run: nothing done, nothing counted, no answer read, the
   // family's first words.
-  void ExpectRefused(const HandlerRun& run, FileErrorKind kind) const {
+  void ExpectRefused(const TypeRun& run, FileErrorKind kind) const {
     EXPECT_FALSE(run.result.completed);
     ASSERT_TRUE(run.result.file_error);
     EXPECT_EQ(run.result.file_error->kind, kind);
@@ -104,7 +101,7 @@ class FamilyContractTest : public ::testing::TestWithParam<FamilyCase> {
 TEST_P(FamilyContractTest, MissingFileIsReportedAndNotCreated) {
   testing::TempDir dir;
   const std::string name = dir.Path() + "/radio" + GetParam().ending;
-  ExpectRefused(RunHandlerOn(TheHandler(), name, kBatchScript), FileErrorKind::kNotFound);
+  ExpectRefused(RunTypeOn(name, kBatchScript), FileErrorKind::kNotFound);
   EXPECT_FALSE(testing::FileExists(name));
 }
 
@@ -112,7 +109,7 @@ TEST_P(FamilyContractTest, FolderIsRefused) {
   testing::TempDir dir;
   const std::string name = dir.Path() + "/radio" + GetParam().ending;
   ASSERT_TRUE(std::filesystem::create_directory(testing::FsPath(name)));
-  ExpectRefused(RunHandlerOn(TheHandler(), name, kBatchScript), FileErrorKind::kCannotOpen);
+  ExpectRefused(RunTypeOn(name, kBatchScript), FileErrorKind::kCannotOpen);
   EXPECT_TRUE(std::filesystem::is_directory(testing::FsPath(name)));
 }
 
@@ -121,14 +118,14 @@ TEST_P(FamilyContractTest, UnwritableFileIsRefusedUntouched) {
   const std::string name = dir.Write(std::string("radio") + GetParam().ending, Demo());
   testing::UnwritableFile locked(name);
   if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-  ExpectRefused(RunHandlerOn(TheHandler(), name, kBatchScript), FileErrorKind::kCannotWrite);
+  ExpectRefused(RunTypeOn(name, kBatchScript), FileErrorKind::kCannotWrite);
   EXPECT_EQ(testing::ReadFileBytes(name), Demo());
 }
 
 TEST_P(FamilyContractTest, DemoFileConverts) {
   const Bytes demo = Demo();
   ASSERT_FALSE(demo.empty());
-  const HandlerRun run = Batch(demo);
+  const TypeRun run = Batch(demo);
   EXPECT_TRUE(run.result.completed);
   EXPECT_FALSE(run.result.file_error);
   EXPECT_EQ(run.bytes.size(), demo.size());
@@ -137,7 +134,7 @@ TEST_P(FamilyContractTest, DemoFileConverts) {
 
 TEST_P(FamilyContractTest, SecondBatchChangesNothing) {
   const Bytes once = Batch(Demo()).bytes;
-  const HandlerRun again = Batch(once);
+  const TypeRun again = Batch(once);
   EXPECT_TRUE(again.result.completed);
   EXPECT_FALSE(again.result.file_error);
   EXPECT_EQ(again.bytes, once);
@@ -157,7 +154,7 @@ TEST_P(FamilyContractTest, ShortFileKeepsItsLengthAndWritesOnlyWhatTheWholeFileG
   for (std::int64_t cut :
        {std::int64_t{0}, std::int64_t{1}, GetParam().cut - 1, GetParam().cut, size / 2, size - 1}) {
     const Bytes part(demo.begin(), demo.begin() + cut);
-    const HandlerRun run = Batch(part);
+    const TypeRun run = Batch(part);
     ASSERT_EQ(static_cast<std::int64_t>(run.bytes.size()), cut);
     for (std::size_t at = 0; at < run.bytes.size(); ++at) {
       ASSERT_TRUE(run.bytes[at] == demo[at] || run.bytes[at] == whole[at])
@@ -176,7 +173,7 @@ TEST_P(FamilyContractTest, ShortFileKeepsTheRecordItsEndCutsThrough) {
   // Both bytes change when the whole file is converted.
   ASSERT_NE(whole[kept], demo[kept]);
   ASSERT_NE(whole[converted], demo[converted]);
-  const HandlerRun run = Batch(Bytes(demo.begin(), demo.begin() + GetParam().cut));
+  const TypeRun run = Batch(Bytes(demo.begin(), demo.begin() + GetParam().cut));
   ASSERT_EQ(static_cast<std::int64_t>(run.bytes.size()), GetParam().cut);
   EXPECT_EQ(run.bytes[kept], demo[kept]);
   EXPECT_EQ(run.bytes[converted], whole[converted]);

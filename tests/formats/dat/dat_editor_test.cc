@@ -16,11 +16,11 @@
 namespace rfretune {
 namespace {
 
-using testing::HandlerRun;
 using testing::Lines;
 using testing::Record;
-using testing::RunHandler;
+using testing::RunType;
 using testing::Transcript;
+using testing::TypeRun;
 
 const DatVariantDescription& k49 = kKpg49dDescription;
 const DatVariantDescription& k35 = kKpg35dDescription;
@@ -118,8 +118,8 @@ TEST(DatSpoteditTest, ReceiveWriteWholeDialogue) {
     for (bool interactive : {false, true}) {
       SCOPED_TRACE(std::string(s.variant->name) + (interactive ? " interactive" : ""));
       const DatImage before = EditorFile(*s.variant);
-      const HandlerRun run =
-          RunHandler(DatHandler, before.Bytes(), ".DAT", "E\n1\n1\nR\n927.125\n\n0\n", interactive);
+      const TypeRun run =
+          RunType(before.Bytes(), ".DAT", "E\n1\n1\nR\n927.125\n\n0\n", interactive);
       EXPECT_TRUE(run.result.completed);
       EXPECT_EQ(Lines(run.output),
                 Transcript(Opening(s) + StartScreen(s) + kAskGroup +
@@ -143,9 +143,9 @@ TEST(DatSpoteditTest, RefusedSystemsAndGroupsChangeNothing) {
     for (bool interactive : {false, true}) {
       SCOPED_TRACE(std::string(s.variant->name) + (interactive ? " interactive" : ""));
       const DatImage before = EditorFile(*s.variant);
-      const HandlerRun run =
-          RunHandler(DatHandler, before.Bytes(), ".DAT",
-                     "E\n33\n1.5\n-1\n2\n3\n4\n5\n1\n0\n241\n2.5\n1\n9\n0\n", interactive);
+      const TypeRun run =
+          RunType(before.Bytes(), ".DAT", "E\n33\n1.5\n-1\n2\n3\n4\n5\n1\n0\n241\n2.5\n1\n9\n0\n",
+                  interactive);
       const std::string invalid_system = "Invalid system (1-32)\n" + StartScreen(s);
       EXPECT_EQ(Lines(run.output),
                 Transcript(Opening(s) + StartScreen(s) + invalid_system +  // 33
@@ -174,8 +174,8 @@ TEST(DatSpoteditTest, LastOfDuplicateGroupsTransmitAndReceiveWrites) {
     for (bool interactive : {false, true}) {
       SCOPED_TRACE(std::string(s.variant->name) + (interactive ? " interactive" : ""));
       const DatImage before = EditorFile(*s.variant);
-      const HandlerRun run = RunHandler(
-          DatHandler, before.Bytes(), ".DAT",
+      const TypeRun run = RunType(
+          before.Bytes(), ".DAT",
           "E\n1\n2\nx\nT\n928.0125\n901.9875\n902.12\n902.5abc\nabc\nt\n928\nr\n902.12500\nq\n\n",
           interactive);
       const std::string group2 = "910.5000";
@@ -236,8 +236,8 @@ TEST(DatSpoteditTest, ActsOnEachVerdictOfTheFrequencyReply) {
           const DatImage before = EditorFile(*s.variant);
           // After the reply, empty answers leave the frequency question (when
           // refused), the frequency screen and the editor.
-          const HandlerRun run = RunHandler(
-              DatHandler, before.Bytes(), ".DAT",
+          const TypeRun run = RunType(
+              before.Bytes(), ".DAT",
               std::string("E\n1\n1\n") + q.choice + "\n" + c.reply + "\n\n\n0\n", interactive);
           const std::string screen = FrequencyScreen(s, "1", "1", "935.1250", "896.1250");
           std::string after_reply;
@@ -276,8 +276,7 @@ TEST(DatSpoteditTest, EndOfInputAtEveryQuestionEndsTheEditor) {
                      (interactive ? " interactive" : ""));
         std::string script;
         for (std::size_t k = 0; k < given; ++k) script += answers[k] + "\n";
-        const HandlerRun run =
-            RunHandler(DatHandler, EditorFile(*variant).Bytes(), ".DAT", script, interactive);
+        const TypeRun run = RunType(EditorFile(*variant).Bytes(), ".DAT", script, interactive);
         EXPECT_TRUE(run.result.completed);
         const std::string output = Lines(run.output);
         const std::string report = Report(given >= 5 ? "1" : "0");
@@ -293,7 +292,7 @@ TEST(DatSpoteditTest, EndOfInputAtTheGroupQuestionEndsLikeZero) {
   for (const Screens& s : kScreens) {
     for (bool interactive : {false, true}) {
       const DatImage before = EditorFile(*s.variant);
-      const HandlerRun run = RunHandler(DatHandler, before.Bytes(), ".DAT", "E\n1\n", interactive);
+      const TypeRun run = RunType(before.Bytes(), ".DAT", "E\n1\n", interactive);
       EXPECT_EQ(Lines(run.output),
                 Transcript(Opening(s) + StartScreen(s) + kAskGroup + Report("0"), interactive));
       EXPECT_EQ(run.bytes, before.Bytes());
@@ -310,8 +309,7 @@ TEST(DatSpoteditTest, RecordsNotWhollyInsideTheFileAreNotFound) {
                      Record(*s.variant, 2, "935.1250", "896.1250")});
     // The file ends one byte short of the last used byte of group 2.
     image.Resize(232 + 31 + DatRecordUsedSize(*s.variant) - 1);
-    const HandlerRun run =
-        RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n1\n2\n1\n1\n\n0\n", false);
+    const TypeRun run = RunType(image.Bytes(), ".DAT", "E\n1\n2\n1\n1\n\n0\n", false);
     EXPECT_EQ(
         Lines(run.output),
         Transcript(Opening(s) + StartScreen(s) + kAskGroup + "Group Not found. " + kAskSystem +
@@ -330,15 +328,15 @@ TEST(DatSpoteditTest, Kpg35dTrunkMarkerOutsideTheFileFindsNothing) {
   DatImage short_file = image;
   short_file.Resize(177);
   const Screens& s = kScreens[1];
-  const HandlerRun run = RunHandler(DatHandler, short_file.Bytes(), ".DAT", "E\n32\n0\n", false);
+  const TypeRun run = RunType(short_file.Bytes(), ".DAT", "E\n32\n0\n", false);
   EXPECT_EQ(Lines(run.output),
             Transcript(Opening(s) + StartScreen(s) + "Group Not found. " + kAskSystem + Report("0"),
                        false));
   EXPECT_EQ(run.bytes, short_file.Bytes());
   // With the marker inside the file the group is offered.
-  EXPECT_NE(Lines(RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n32\n1\n", false).output)
-                .find("Rx Freq. : 935.1250"),
-            std::string::npos);
+  EXPECT_NE(
+      Lines(RunType(image.Bytes(), ".DAT", "E\n32\n1\n", false).output).find("Rx Freq. : 935.1250"),
+      std::string::npos);
 }
 
 // In a file whose systems overlap the editor stores as it always has, and
@@ -346,9 +344,8 @@ TEST(DatSpoteditTest, Kpg35dTrunkMarkerOutsideTheFileFindsNothing) {
 // changed; a store that changes none says nothing.
 TEST(DatSpoteditTest, AStoreOverAnotherSystemsHeaderIsToldApart) {
   const DatImage image = testing::OverlappingKpg49dSystems();
-  const HandlerRun over =
-      RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n1\n200\nR\n915\nQ\n0\n", false);
-  EXPECT_EQ(over.notices,
+  const TypeRun over = RunType(image.Bytes(), ".DAT", "E\n1\n200\nR\n915\nQ\n0\n", false);
+  EXPECT_EQ(over.errors,
             "The frequency stored in system 1 group 200 also changed system 2 group count; "
             "system 2 trunk marker.\n");
   EXPECT_EQ(over.output.find("overlap"), std::string::npos);
@@ -357,9 +354,8 @@ TEST(DatSpoteditTest, AStoreOverAnotherSystemsHeaderIsToldApart) {
   EXPECT_EQ(over.bytes[static_cast<std::size_t>(header)], 0x00);
   EXPECT_EQ(over.bytes[static_cast<std::size_t>(header) + 1], 0x00);
 
-  const HandlerRun shared =
-      RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n2\n1\nR\n915\nQ\n0\n", false);
-  EXPECT_EQ(shared.notices, "");
+  const TypeRun shared = RunType(image.Bytes(), ".DAT", "E\n2\n1\nR\n915\nQ\n0\n", false);
+  EXPECT_EQ(shared.errors, "");
   EXPECT_EQ(shared.change_count, 1);
 }
 

@@ -15,11 +15,11 @@
 namespace rfretune {
 namespace {
 
-using testing::HandlerRun;
 using testing::Lines;
 using testing::Record;
-using testing::RunHandler;
+using testing::RunType;
 using testing::Transcript;
+using testing::TypeRun;
 
 const DatVariantDescription& k49 = kKpg49dDescription;
 const DatVariantDescription& k35 = kKpg35dDescription;
@@ -76,7 +76,7 @@ TEST(DatBatchTest, OneRecordWholeFile) {
         OneRecord(*c.variant, c.receive, c.transmit, c.receive_attribute, c.transmit_attribute);
     const DatImage after = OneRecord(*c.variant, c.receive_after, c.transmit_after,
                                      c.receive_attribute_after, c.transmit_attribute_after);
-    const HandlerRun run = RunHandler(DatHandler, before.Bytes(), ".DAT", "", false);
+    const TypeRun run = RunType(before.Bytes(), ".DAT", "", false);
     EXPECT_TRUE(run.result.completed);
     EXPECT_EQ(run.bytes, after.Bytes());
     EXPECT_EQ(run.change_count, c.changes);
@@ -138,8 +138,7 @@ TEST(DatBatchTest, EveryRecordOfEveryPresentSystemAndTheReportInBothModes) {
     for (bool interactive : {false, true}) {
       SCOPED_TRACE(std::string(c.variant->name) + (interactive ? " interactive" : ""));
       const ManySystems files = BuildManySystems(*c.variant);
-      const HandlerRun run =
-          RunHandler(DatHandler, files.before.Bytes(), ".DAT", "\n", interactive);
+      const TypeRun run = RunType(files.before.Bytes(), ".DAT", "\n", interactive);
       EXPECT_TRUE(run.result.completed);
       EXPECT_EQ(run.bytes, files.after.Bytes());
       EXPECT_EQ(run.change_count, 9);
@@ -158,7 +157,7 @@ TEST(DatBatchTest, Kpg35dNeverWritesTheBytesWhereKpg49dKeepsAttributes) {
   DatImage expected = image;
   expected.SetFrequency(1, 0, DatRole::kReceive, DatCode(k35, "927.0000"))
       .SetFrequency(1, 0, DatRole::kTransmit, DatCode(k35, "902.0000"));
-  const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "", false);
+  const TypeRun run = RunType(image.Bytes(), ".DAT", "", false);
   EXPECT_EQ(run.bytes, expected.Bytes());
   EXPECT_EQ(run.change_count, 2);
 }
@@ -177,7 +176,7 @@ TEST(DatBatchTest, AllSystemsAbsentLeavesTheFileAsItWas) {
   };
   for (const auto& c : cases) {
     const DatImage image(*c.variant, 300);
-    const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "", false);
+    const TypeRun run = RunType(image.Bytes(), ".DAT", "", false);
     EXPECT_TRUE(run.result.completed);
     EXPECT_EQ(run.bytes, image.Bytes());
     EXPECT_EQ(Lines(run.output), c.output);
@@ -203,7 +202,7 @@ TEST(DatBatchTest, RecordsNotWhollyInsideTheFileAreLeftAlone) {
       expected.SetByte(DatAttributeOffset(200, DatRole::kReceive), 50)
           .SetByte(DatAttributeOffset(200, DatRole::kTransmit), 50);
     }
-    const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "", false);
+    const TypeRun run = RunType(image.Bytes(), ".DAT", "", false);
     EXPECT_EQ(run.bytes, expected.Bytes());
     EXPECT_EQ(run.change_count, 2);
   }
@@ -216,11 +215,11 @@ TEST(DatBatchTest, GroupCountOutsideTheFileMeansNoRecords) {
   image.AddSystem(32, 100, {Record(k35, 1, "935.0000", "896.0000")});
   DatImage short_file = image;
   short_file.Resize(145);
-  const HandlerRun run = RunHandler(DatHandler, short_file.Bytes(), ".DAT", "", false);
+  const TypeRun run = RunType(short_file.Bytes(), ".DAT", "", false);
   EXPECT_EQ(run.bytes, short_file.Bytes());
   EXPECT_EQ(run.change_count, 0);
   image.Resize(146);  // now the count is inside and the record is found
-  EXPECT_EQ(RunHandler(DatHandler, image.Bytes(), ".DAT", "", false).change_count, 2);
+  EXPECT_EQ(RunType(image.Bytes(), ".DAT", "", false).change_count, 2);
 }
 
 // The fuzzer's find, kept in its seed corpus: a garbled KPG35D file whose
@@ -249,7 +248,7 @@ TEST(DatBatchTest, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) 
     }
   });
 
-  const HandlerRun run = RunHandler(DatHandler, image, ".DAT", "", false);
+  const TypeRun run = RunType(image, ".DAT", "", false);
   EXPECT_TRUE(run.result.completed);
   ASSERT_EQ(run.bytes.size(), image.size());
   int changed = 0;
@@ -271,7 +270,7 @@ TEST(DatHandlerTest, FileOfNeitherVariantIsNotSupportedAndUntouched) {
     for (bool interactive : {false, true}) {
       DatImage image(k49, c.size);
       image.SetByte(3, c.third).SetByte(4, c.fourth);
-      const HandlerRun run = RunHandler(DatHandler, image.Bytes(), ".DAT", "E\n1\n", interactive);
+      const TypeRun run = RunType(image.Bytes(), ".DAT", "E\n1\n", interactive);
       EXPECT_FALSE(run.result.completed);
       EXPECT_FALSE(run.result.file_error.has_value());
       EXPECT_EQ(Lines(run.output), "File not supported...\n");
@@ -294,8 +293,7 @@ TEST(DatHandlerTest, OnlyExactlyEEntersSpotedit) {
   for (const auto& c : cases) {
     for (const DatVariantDescription* variant : kDatVariants) {
       const DatImage image(*variant, 300);
-      const HandlerRun run =
-          RunHandler(DatHandler, image.Bytes(), ".DAT", std::string(c.answer) + "\n0\n", false);
+      const TypeRun run = RunType(image.Bytes(), ".DAT", std::string(c.answer) + "\n0\n", false);
       const std::string output = Lines(run.output);
       const bool editor = output.find("RFRETUNE-Spotedit") != std::string::npos;
       EXPECT_EQ(editor, c.spotedit) << "answer '" << c.answer << "'";
@@ -315,9 +313,10 @@ TEST(DatDemoFilesTest, OneFileOfEachVariantThatTheBatchConverts) {
   for (std::size_t k = 0; k < files.size(); ++k) {
     SCOPED_TRACE(files[k].name);
     EXPECT_EQ(files[k].name, expected[k].name);
-    const HandlerRun first = RunHandler(DatHandler, files[k].bytes, ".dat", "", false);
+    const TypeRun first = RunType(files[k].bytes, ".dat", "", false);
     EXPECT_TRUE(first.result.completed);
-    EXPECT_EQ(Lines(first.output).rfind(DatTextsOf(*expected[k].variant).processing_line, 0), 0u);
+    EXPECT_EQ(Lines(first.output).rfind(DatTextsOf(*expected[k].variant).form.processing_line, 0),
+              0u);
     EXPECT_EQ(first.change_count, 14);
   }
 }

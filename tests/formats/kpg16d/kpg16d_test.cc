@@ -17,7 +17,7 @@ namespace {
 
 using testing::Bytes;
 using testing::Lines;
-using testing::RunHandler;
+using testing::RunType;
 
 constexpr char kCompletedDialogue[] = "Processing data file for TK-431..\nProcess Complete\n";
 
@@ -210,7 +210,7 @@ Bytes FileImage(bool converted) {
 }
 
 TEST(Tk431HandlerTest, ConvertsInUseBlocksAndKeepsEveryOtherByte) {
-  const testing::HandlerRun run = RunHandler(Tk431Handler, FileImage(false), ".900");
+  const testing::TypeRun run = RunType(FileImage(false), ".900");
   EXPECT_TRUE(run.result.completed);
   EXPECT_FALSE(run.result.file_error);
   EXPECT_EQ(Lines(run.output), kCompletedDialogue);
@@ -254,7 +254,7 @@ Bytes ShortImage(std::int64_t size, int converted_slots) {
 
 TEST(Tk431HandlerTest, ShortFileKeepsItsLengthAndTheSlotItCutsThrough) {
   for (const ShortFileCase& c : kShortFileCases) {
-    const testing::HandlerRun run = RunHandler(Tk431Handler, ShortImage(c.size, 0), ".900");
+    const testing::TypeRun run = RunType(ShortImage(c.size, 0), ".900");
     EXPECT_TRUE(run.result.completed) << c.what;
     EXPECT_EQ(Lines(run.output), kCompletedDialogue) << c.what;
     EXPECT_EQ(run.bytes, ShortImage(c.size, c.converted_slots)) << c.what;
@@ -297,7 +297,7 @@ TEST(Kpg16dDemoFilesTest, DemoHoldsEveryRangeAndConverts) {
   EXPECT_GT(
       count_in_use(demos[0].bytes, [&](int code) { return code != 0 && !in_any_range(code); }), 0);
 
-  const testing::HandlerRun run = RunHandler(Tk431Handler, demos[0].bytes, ".900");
+  const testing::TypeRun run = RunType(demos[0].bytes, ".900");
   EXPECT_EQ(Lines(run.output), kCompletedDialogue);
   EXPECT_EQ(count_in_use(run.bytes, in_any_range), 0);
   EXPECT_NE(run.bytes, demos[0].bytes);

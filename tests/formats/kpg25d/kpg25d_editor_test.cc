@@ -16,10 +16,10 @@ namespace rfretune {
 namespace {
 
 using testing::Bytes;
-using testing::HandlerRun;
 using testing::Lines;
-using testing::RunHandler;
+using testing::RunType;
 using testing::Transcript;
+using testing::TypeRun;
 
 // The screens' texts, written out here so that they are checked letter by
 // letter; questions are written as {prompt} (see Transcript).
@@ -169,8 +169,8 @@ TEST_P(Kpg25dSpoteditDialogue, ShowsEveryScreenAndWritesOnlyAcceptedFrequencies)
   const int count = c.writes;
   for (bool interactive : {true, false}) {
     SCOPED_TRACE(interactive ? "interactive" : "piped");
-    const auto run = RunHandler(Tk941Handler, EditorFixture().Bytes(), ".910",
-                                std::string("E\n") + c.script, interactive);
+    const auto run =
+        RunType(EditorFixture().Bytes(), ".910", std::string("E\n") + c.script, interactive);
     EXPECT_TRUE(run.result.completed);
     EXPECT_EQ(Lines(run.output), HandlerTranscript(c.editor, count, interactive));
     EXPECT_EQ(run.bytes, expected.Bytes());
@@ -226,8 +226,8 @@ TEST(Kpg25dSpotedit, ActsOnEachVerdictOfTheFrequencyReply) {
       }
       editor.push_back(kTitle);
       editor.push_back(kSystemQuestion);
-      const auto run = RunHandler(Tk941Handler, EditorFixture().Bytes(), ".910",
-                                  std::string("E\n1\n1\n") + c.reply + "\n0\n0", interactive);
+      const auto run = RunType(EditorFixture().Bytes(), ".910",
+                               std::string("E\n1\n1\n") + c.reply + "\n0\n0", interactive);
       EXPECT_EQ(Lines(run.output), HandlerTranscript(editor, count, interactive));
       EXPECT_EQ(run.bytes, expected.Bytes());
       EXPECT_EQ(run.change_count, count);
@@ -257,8 +257,7 @@ TEST(Kpg25dSpotedit, EndsWhenInputEndsAtAnyQuestion) {
     for (bool interactive : {true, false}) {
       SCOPED_TRACE(std::string("script \"") + c.script + "\"" +
                    (interactive ? " interactive" : ""));
-      const auto run =
-          RunHandler(Tk941Handler, EditorFixture().Bytes(), ".910", c.script, interactive);
+      const auto run = RunType(EditorFixture().Bytes(), ".910", c.script, interactive);
       EXPECT_TRUE(run.result.completed);
       EXPECT_EQ(run.change_count, c.changes);
       const std::string report =
@@ -271,7 +270,7 @@ TEST(Kpg25dSpotedit, EndsWhenInputEndsAtAnyQuestion) {
 }
 
 TEST(Kpg25dSpotedit, EndOfInputAtTheGroupQuestionEndsTheEditorAtOnce) {
-  const auto run = RunHandler(Tk941Handler, EditorFixture().Bytes(), ".910", "E\n1", true);
+  const auto run = RunType(EditorFixture().Bytes(), ".910", "E\n1", true);
   EXPECT_EQ(Lines(run.output),
             HandlerTranscript({kSystemQuestion, kGroupQuestion}, 0, /*interactive=*/true));
 }
@@ -282,7 +281,7 @@ TEST(Kpg25dSpotedit, AcceptedFrequencyIsInTheFileBeforeTheNextQuestion) {
   for (bool interactive : {true, false}) {
     SCOPED_TRACE(interactive);
     // Answers awaited: mode, system, group, frequency, frequency, system.
-    const auto run = RunHandler(Tk941Handler, before, ".910", "E\n1\n1\n920.1\n0\n0", interactive);
+    const auto run = RunType(before, ".910", "E\n1\n1\n920.1\n0\n0", interactive);
     ASSERT_EQ(run.file_at_each_answer.size(), 6u);
     EXPECT_EQ(run.file_at_each_answer[3], before);
     EXPECT_EQ(run.file_at_each_answer[4], after);
@@ -295,13 +294,13 @@ TEST(Kpg25dSpotedit, AcceptedFrequencyIsInTheFileBeforeTheNextQuestion) {
 TEST(Kpg25dSpotedit, AStoreOverTheTableIsToldApart) {
   Kpg25dImage image(400);
   image.AddSystem(0, 90, {{1, 38296, 0x02}, {2, 38296, 0x02}});
-  const HandlerRun over = RunHandler(Tk941Handler, image.Bytes(), ".910", "E\n1\n1\n915\n0\n0\n");
-  EXPECT_EQ(over.notices,
+  const TypeRun over = RunType(image.Bytes(), ".910", "E\n1\n1\n915\n0\n0\n");
+  EXPECT_EQ(over.errors,
             "The frequency stored in system 1 group 1 also changed system 19 group count; "
             "system 20 group count; system 27 group count.\n");
   EXPECT_EQ(over.change_count, 1);
-  const HandlerRun clear = RunHandler(Tk941Handler, image.Bytes(), ".910", "E\n1\n2\n915\n0\n0\n");
-  EXPECT_EQ(clear.notices, "");
+  const TypeRun clear = RunType(image.Bytes(), ".910", "E\n1\n2\n915\n0\n0\n");
+  EXPECT_EQ(clear.errors, "");
   EXPECT_EQ(clear.change_count, 1);
 }
 

@@ -21,24 +21,11 @@ using testing::TempDir;
 // slot, index, offset, wholly inside, group number, code, flags
 using Visit = std::tuple<int, int, std::int64_t, bool, int, int, int>;
 
-template <ByteSource Bytes>
-std::vector<Visit> VisitsOf(Bytes& bytes) {
+std::vector<Visit> WalkOf(const Bytes& bytes) {
   std::vector<Visit> visits;
-  ForEachKpg25dRecord(bytes, [&](const Kpg25dRecord& r) {
+  ForEachKpg25dRecord(ByteImage(bytes), [&](const Kpg25dRecord& r) {
     visits.emplace_back(r.slot, r.index, r.offset, r.inside, r.group_number, r.code, r.flags);
   });
-  return visits;
-}
-
-// The walk over the open file, checked to agree with the walk over the
-// same bytes in memory.
-std::vector<Visit> WalkOf(const Bytes& image) {
-  TempDir dir;
-  DataFile file;
-  EXPECT_FALSE(file.Open(dir.Write("walk.910", image)));
-  ByteImage memory(image);
-  const std::vector<Visit> visits = VisitsOf(file);
-  EXPECT_EQ(VisitsOf(memory), visits);
   return visits;
 }
 
@@ -90,15 +77,9 @@ TEST(Kpg25dWalk, FindsNothingInFilesTooShortForTheTable) {
 TEST(WriteKpg25dRecord, WritesCodeAndFlagsOnly) {
   Kpg25dImage image(400);
   image.AddSystem(0, 278, {{7, 39489, 0x06}});
-  TempDir dir;
-  const std::string name = dir.Write("write.910", image.Bytes());
-  {
-    DataFile file;
-    ASSERT_FALSE(file.Open(name));
-    WriteKpg25dRecord(file, 278, {36927 & 0xFF, 36927 >> 8, 0x04});
-    ASSERT_FALSE(file.Close());
-  }
-  EXPECT_EQ(ReadFileBytes(name), image.SetCode(278, 36927, 0x04).Bytes());
+  ByteImage written(image.Bytes());
+  WriteKpg25dRecord(written, 278, {36927 & 0xFF, 36927 >> 8, 0x04});
+  EXPECT_EQ(written.Bytes(), image.SetCode(278, 36927, 0x04).Bytes());
 }
 
 // ---------------------------------------------------------------------------

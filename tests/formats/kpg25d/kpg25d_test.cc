@@ -15,7 +15,7 @@ namespace rfretune {
 namespace {
 
 using testing::Lines;
-using testing::RunHandler;
+using testing::RunType;
 
 struct RuleCase {
   const char* what;
@@ -133,7 +133,7 @@ TEST(Tk941Handler, BatchMovesEveryRecordOf935To940AndCountsThem) {
       .SetCode(538, 37248, 0x0C);  // 907.0000, alternative
   for (bool interactive : {false, true}) {
     SCOPED_TRACE(interactive);
-    const auto run = RunHandler(Tk941Handler, BatchFixture().Bytes(), ".910", "\n", interactive);
+    const auto run = RunType(BatchFixture().Bytes(), ".910", "\n", interactive);
     EXPECT_TRUE(run.result.completed);
     EXPECT_EQ(run.bytes, expected.Bytes());
     EXPECT_EQ(run.change_count, 4);
@@ -163,7 +163,7 @@ TEST(Tk941Handler, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) 
   Kpg25dImage expected = image;
   expected.SetCode(9, 38849, 0x00).SetCode(13399, 38849, 0x00);
 
-  const auto run = RunHandler(Tk941Handler, image.Bytes(), ".910", "");
+  const auto run = RunType(image.Bytes(), ".910", "");
   EXPECT_TRUE(run.result.completed);
   EXPECT_EQ(run.bytes, expected.Bytes());
   EXPECT_EQ(run.change_count, 2);
@@ -172,7 +172,7 @@ TEST(Tk941Handler, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) 
 TEST(Tk941Handler, BatchReportsZeroWhenNothingIsIn935To940) {
   Kpg25dImage image(400);
   image.AddSystem(0, 278, {{1, 39488, 0x06}, {2, 39888, 0x06}, {3, 36848, 0x00}});
-  const auto run = RunHandler(Tk941Handler, image.Bytes(), ".910", "");
+  const auto run = RunType(image.Bytes(), ".910", "");
   EXPECT_EQ(run.bytes, image.Bytes());
   EXPECT_EQ(Lines(run.output),
             "Processing data file for TK-941..\nProcessing Complete. 0 Change(s) made.\n");
@@ -184,7 +184,7 @@ TEST(Tk941Handler, BatchLeavesARecordCutShortByTheEndOfTheFile) {
   image.AddSystem(0, 278, {{1, 39489, 0x00}, {2, 39489, 0x00}});
   Kpg25dImage expected = image;
   expected.SetCode(278, 38849, 0x00);
-  const auto run = RunHandler(Tk941Handler, image.Bytes(), ".910", "");
+  const auto run = RunType(image.Bytes(), ".910", "");
   EXPECT_EQ(run.bytes, expected.Bytes());
   EXPECT_EQ(run.change_count, 1);
 }
@@ -200,8 +200,7 @@ TEST(Tk941Handler, ModeAnswerEOrLowerCaseEOnlyEntersSpotedit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     // In Spotedit the 0 ends the editor; in the batch it is never read.
-    const auto run = RunHandler(Tk941Handler, BatchFixture().Bytes(), ".910",
-                                std::string(c.answer) + "\n0", true);
+    const auto run = RunType(BatchFixture().Bytes(), ".910", std::string(c.answer) + "\n0", true);
     EXPECT_EQ(run.output.find("RFRETUNE-Spotedit (TK-941)") != std::string::npos, c.spotedit);
     EXPECT_EQ(run.change_count, c.spotedit ? 0 : 4);
     EXPECT_EQ(run.bytes == BatchFixture().Bytes(), c.spotedit);
@@ -215,7 +214,7 @@ TEST(Tk940Handler, BatchMoves851To870UpWithoutCountingOrAsking) {
       .SetCode(354, 38943, 0x00);  // 928.1875
   for (bool interactive : {false, true}) {
     SCOPED_TRACE(interactive);
-    const auto run = RunHandler(Tk940Handler, BatchFixture().Bytes(), ".810", "", interactive);
+    const auto run = RunType(BatchFixture().Bytes(), ".810", "", interactive);
     EXPECT_TRUE(run.result.completed);
     EXPECT_EQ(run.bytes, expected.Bytes());
     EXPECT_EQ(run.change_count, 0);
@@ -253,7 +252,7 @@ TEST(Kpg25dDemoFiles, ConvertAsTheirCommentsSay) {
       {354, 38768, 0x04}, {373, 37007, 0x04}, {520, 37408, 0x04},
   };
   for (const auto& m : moves910) move(want910, m.offset, m.code, m.flags);
-  const auto run910 = RunHandler(Tk941Handler, demos[0].bytes, ".910", "");
+  const auto run910 = RunType(demos[0].bytes, ".910", "");
   EXPECT_EQ(run910.bytes, want910.Bytes());
   EXPECT_EQ(Lines(run910.output),
             "Processing data file for TK-941..\nProcessing Complete. 7 Change(s) made.\n");
@@ -268,7 +267,7 @@ TEST(Kpg25dDemoFiles, ConvertAsTheirCommentsSay) {
   for (const auto& m : moves810) {
     move(want810, m.offset, m.code, ReadKpg25dRecord(want810, m.offset).flags);
   }
-  EXPECT_EQ(RunHandler(Tk940Handler, demos[1].bytes, ".810", "").bytes, want810.Bytes());
+  EXPECT_EQ(RunType(demos[1].bytes, ".810", "").bytes, want810.Bytes());
 }
 
 }  // namespace

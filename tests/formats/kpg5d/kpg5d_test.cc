@@ -18,7 +18,7 @@ namespace {
 
 using testing::Bytes;
 using testing::Lines;
-using testing::RunHandler;
+using testing::RunType;
 
 // Unnamed bytes of the fixtures hold this code in every byte pair: it lies
 // in range A, so a read or write at any position the layout does not name
@@ -146,25 +146,21 @@ TEST(ForEachKpg5dCodeTest, ReportsEveryCodeWithItsPlaceAndWhetherItLiesInTheFile
 
 struct ModelCase {
   const char* name;
-  Handler handler;
   Kpg5dModel model;
   const char* ending;
   const char* dialogue;
 };
 
 const ModelCase kModelCases[] = {
-    {"Tk930", Tk930Handler, Kpg5dModel::kTk930, ".B80",
-     "Processing data file for TK-930..\nProcess Complete\n"},
-    {"Tk930Hd", Tk930HdHandler, Kpg5dModel::kTk930Hd, ".F80",
+    {"Tk930", Kpg5dModel::kTk930, ".B80", "Processing data file for TK-930..\nProcess Complete\n"},
+    {"Tk930Hd", Kpg5dModel::kTk930Hd, ".F80",
      "Processing data file for TK-930HD..\nProcess Complete\n"},
 };
 
-class Kpg5dHandlerTest : public ::testing::TestWithParam<ModelCase> {
+class Kpg5dBatchTest : public ::testing::TestWithParam<ModelCase> {
  protected:
   const Kpg5dLayout& Layout() const { return Kpg5dLayoutOf(GetParam().model); }
-  testing::HandlerRun Run(const Bytes& image) const {
-    return RunHandler(GetParam().handler, image, GetParam().ending);
-  }
+  testing::TypeRun Run(const Bytes& image) const { return RunType(image, GetParam().ending); }
 };
 
 // Records and codes counted from the end when negative, so that one table
@@ -194,8 +190,8 @@ Bytes FileImage(const Kpg5dLayout& layout, bool converted) {
   return image.Bytes();
 }
 
-TEST_P(Kpg5dHandlerTest, ConvertsEveryRangeCodeAndKeepsEveryOtherByte) {
-  const testing::HandlerRun run = Run(FileImage(Layout(), false));
+TEST_P(Kpg5dBatchTest, ConvertsEveryRangeCodeAndKeepsEveryOtherByte) {
+  const testing::TypeRun run = Run(FileImage(Layout(), false));
   EXPECT_TRUE(run.result.completed);
   EXPECT_FALSE(run.result.file_error);
   EXPECT_EQ(Lines(run.output), GetParam().dialogue);
@@ -235,19 +231,19 @@ Bytes ShortImage(const Kpg5dLayout& layout, std::int64_t size, int converted_cod
   return bytes;
 }
 
-TEST_P(Kpg5dHandlerTest, ShortFileKeepsItsLengthAndTheCodeItCutsThrough) {
+TEST_P(Kpg5dBatchTest, ShortFileKeepsItsLengthAndTheCodeItCutsThrough) {
   const Kpg5dLayout& layout = Layout();
   for (const ShortFileCase& c : kShortFileCases) {
     const int record = c.record < 0 ? layout.record_count + c.record : c.record;
     const int index = c.index < 0 ? layout.codes_per_record + c.index : c.index;
     const std::int64_t size = Kpg5dCodeOffset(layout, record, index) + c.kept_bytes;
     const int converted = record * layout.codes_per_record + index + (c.kept_bytes == 2 ? 1 : 0);
-    const testing::HandlerRun run = Run(ShortImage(layout, size, 0));
+    const testing::TypeRun run = Run(ShortImage(layout, size, 0));
     EXPECT_TRUE(run.result.completed) << c.what;
     EXPECT_EQ(Lines(run.output), GetParam().dialogue) << c.what;
     EXPECT_EQ(run.bytes, ShortImage(layout, size, converted)) << c.what;
   }
-  const testing::HandlerRun empty = Run({});
+  const testing::TypeRun empty = Run({});
   EXPECT_TRUE(empty.result.completed);
   EXPECT_EQ(Lines(empty.output), GetParam().dialogue);
   EXPECT_EQ(empty.bytes, Bytes{});
@@ -257,7 +253,7 @@ TEST_P(Kpg5dHandlerTest, ShortFileKeepsItsLengthAndTheCodeItCutsThrough) {
 // handled as in every family: see the cross-family table in
 // tests/formats/core/contract_test.cc.
 
-TEST_P(Kpg5dHandlerTest, DemoFileHoldsBothRangesAndConverts) {
+TEST_P(Kpg5dBatchTest, DemoFileHoldsBothRangesAndConverts) {
   const std::vector<DemoFile> demos = Kpg5dDemoFiles();
   const std::string name = std::string("radio") + GetParam().ending;
   auto demo = std::find_if(demos.begin(), demos.end(),
@@ -277,13 +273,13 @@ TEST_P(Kpg5dHandlerTest, DemoFileHoldsBothRangesAndConverts) {
   EXPECT_GT(count(demo->bytes, 32432, 33231), 0);
   EXPECT_GT(count(demo->bytes, 1, 31712) + count(demo->bytes, 33232, 0xFFFF), 0);
 
-  const testing::HandlerRun run = Run(demo->bytes);
+  const testing::TypeRun run = Run(demo->bytes);
   EXPECT_EQ(Lines(run.output), GetParam().dialogue);
   EXPECT_EQ(count(run.bytes, 31713, 33231), 0);
   EXPECT_NE(run.bytes, demo->bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, Kpg5dHandlerTest, ::testing::ValuesIn(kModelCases),
+INSTANTIATE_TEST_SUITE_P(Models, Kpg5dBatchTest, ::testing::ValuesIn(kModelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Kpg5dDemoFilesTest, OneFilePerConvertedModel) {
@@ -297,16 +293,15 @@ TEST(Kpg5dDemoFilesTest, OneFilePerConvertedModel) {
 
 struct WithdrawnCase {
   const char* name;
-  Handler handler;
   const char* ending;
   const char* notice;
 };
 
 const WithdrawnCase kWithdrawnCases[] = {
-    {"Tk931", Tk931Handler, ".B90",
+    {"Tk931", ".B90",
      "Processing data file for TK-931..\n"
      "TK-931 is no longer supported by RFRETUNE. Use RADPATCH.\n"},
-    {"Tk931Hd", Tk931HdHandler, ".F90",
+    {"Tk931Hd", ".F90",
      "Processing data file for TK-931HD..\n"
      "TK-931HD is no longer supported by RFRETUNE. Use RADPATCH.\n"},
 };
@@ -316,7 +311,7 @@ class WithdrawnTypeTest : public ::testing::TestWithParam<WithdrawnCase> {};
 TEST_P(WithdrawnTypeTest, PrintsNoticeAndLeavesFileAlone) {
   // A file that the converters would change, were it opened.
   const Bytes image = FileImage(Kpg5dLayoutOf(Kpg5dModel::kTk930), false);
-  const testing::HandlerRun run = RunHandler(GetParam().handler, image, GetParam().ending);
+  const testing::TypeRun run = RunType(image, GetParam().ending);
   EXPECT_FALSE(run.result.completed);
   EXPECT_FALSE(run.result.file_error);
   EXPECT_EQ(Lines(run.output), GetParam().notice);
@@ -328,7 +323,7 @@ TEST_P(WithdrawnTypeTest, PrintsNoticeAndLeavesFileAlone) {
 TEST_P(WithdrawnTypeTest, MissingFileIsNeitherOpenedNorCreated) {
   testing::TempDir dir;
   const std::string name = dir.Path() + "/radio" + GetParam().ending;
-  const testing::HandlerRun run = testing::RunHandlerOn(GetParam().handler, name);
+  const testing::TypeRun run = testing::RunTypeOn(name);
   EXPECT_FALSE(run.result.completed);
   EXPECT_FALSE(run.result.file_error) << "the file was looked for";
   EXPECT_EQ(Lines(run.output), GetParam().notice);

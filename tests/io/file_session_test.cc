@@ -1,4 +1,4 @@
-#include "io/data_file.h"
+#include "io/file_session.h"
 
 #include <gtest/gtest.h>
 
@@ -26,96 +26,100 @@ using testing::FileExists;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
-TEST(DataFileTest, ReadsInsideAndZeroOutsideWithoutGrowing) {
+// A session to change the file, on the program's own file calls.
+FileSession Changing() { return FileSession(SystemFileCalls(), SessionAccess::kChange); }
+
+TEST(FileSessionTest, CommitWritesWhatDiffersAndNeverGrowsTheFile) {
   TempDir dir;
   const std::string name = dir.Write("four.bin", {1, 2, 3, 4});
-  DataFile file;
-  ASSERT_FALSE(file.Open(name));
-  EXPECT_EQ(file.Size(), 4);
-  EXPECT_EQ(file.ReadByte(3), 4);
-  EXPECT_EQ(file.ReadByte(4), 0);
-  EXPECT_EQ(file.ReadByte(1000), 0);
-  EXPECT_EQ(file.ReadByte(-1), 0);
-  EXPECT_EQ(file.ReadByte(-5), 0);
-  file.WriteByte(10, 7);  // past the end: dropped
-  file.WriteByte(4, 7);
-  file.WriteByte(-1, 7);  // before the start: dropped
-  EXPECT_TRUE(file.Contains(0, 4));
-  EXPECT_FALSE(file.Contains(1, 4));
-  EXPECT_FALSE(file.Contains(-1, 1));
-  EXPECT_FALSE(file.Close());
-  EXPECT_EQ(ReadFileBytes(name), (Bytes{1, 2, 3, 4}));
+  FileSession session = Changing();
+  ASSERT_FALSE(session.Open(name));
+  EXPECT_EQ(session.State(), SessionState::kOpen);
+  ByteImage after = session.Image();
+  EXPECT_EQ(after.Size(), 4);
+  after.WriteByte(10, 7);  // past the end: dropped
+  after.WriteByte(4, 7);
+  after.WriteByte(-1, 7);  // before the start: dropped
+  after.WriteByte(1, 300);  // the low eight bits
+  after.WriteByte(2, -1);
+  EXPECT_EQ(ReadFileBytes(name), (Bytes{1, 2, 3, 4}));  // only Commit writes
+  EXPECT_FALSE(session.Written());
+  ASSERT_FALSE(session.Commit(after));
+  EXPECT_TRUE(session.Written());
+  EXPECT_EQ(session.Image(), after);
+  EXPECT_EQ(ReadFileBytes(name), (Bytes{1, 44, 255, 4}));
+  // An image the session already holds writes nothing more.
+  ASSERT_FALSE(session.Commit(after));
+  EXPECT_FALSE(session.Close());
+  EXPECT_EQ(session.State(), SessionState::kClosed);
+  EXPECT_EQ(ReadFileBytes(name), (Bytes{1, 44, 255, 4}));
 }
 
-TEST(DataFileTest, WritesTheLowEightBits) {
+TEST(FileSessionTest, BytesPastTheReachAreNeitherReadNorWritten) {
   TempDir dir;
-  const std::string name = dir.Write("bytes.bin", {0, 0, 0, 9});
-  DataFile file;
-  ASSERT_FALSE(file.Open(name));
-  file.WriteByte(0, 300);
-  file.WriteByte(1, -1);
-  file.WriteByte(2, 256);
-  EXPECT_EQ(file.ReadByte(0), 44);
-  EXPECT_FALSE(file.Close());
-  EXPECT_EQ(ReadFileBytes(name), (Bytes{44, 255, 0, 9}));
-}
-
-TEST(DataFileTest, OnlyFlushAndCloseWrite) {
-  TempDir dir;
-  const std::string name = dir.Write("flush.bin", Bytes(100, 0));
-  DataFile file;
-  ASSERT_FALSE(file.Open(name));
-  file.WriteByte(50, 0xAB);
-  EXPECT_EQ(ReadFileBytes(name)[50], 0);  // still only in memory
-  EXPECT_FALSE(file.Flush());
-  EXPECT_EQ(ReadFileBytes(name)[50], 0xAB);
-  EXPECT_TRUE(file.Written());
-  file.WriteByte(51, 0xCD);
-  EXPECT_FALSE(file.Close());
-  EXPECT_EQ(ReadFileBytes(name)[51], 0xCD);
-  // A file dropped without Close, as when an error cuts a run short, keeps
-  // none of the changes not yet flushed.
-  {
-    DataFile other;
-    ASSERT_FALSE(other.Open(name));
-    other.WriteByte(99, 1);
-  }
-  EXPECT_EQ(ReadFileBytes(name)[99], 0);
-}
-
-TEST(DataFileTest, LargeFileKeepsEveryByteThroughPageEviction) {
-  TempDir dir;
-  Bytes image(5 * 1024 * 1024 + 3);
+  Bytes image(FileSession::kReach * 5 + 3);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7);
   const std::string name = dir.Write("large.bin", image);
-  DataFile file;
-  ASSERT_FALSE(file.Open(name));
+  FileSession session = Changing();
+  ASSERT_FALSE(session.Open(name));
+  ASSERT_EQ(session.Image().Size(), FileSession::kReach);
+  ByteImage after = session.Image();
   Bytes expected = image;
-  for (std::size_t at = 5; at < image.size(); at += 100 * 1024) {
-    file.WriteByte(static_cast<std::int64_t>(at), file.ReadByte(static_cast<std::int64_t>(at)) + 1);
-    expected[at] = static_cast<std::uint8_t>(expected[at] + 1);
+  for (std::int64_t at = 5; at < after.Size(); at += 100 * 1024) {
+    after.WriteByte(at, after.ReadByte(at) + 1);
+    expected[static_cast<std::size_t>(at)] += 1;
   }
-  for (std::size_t at = 5; at < image.size(); at += 100 * 1024) {
-    EXPECT_EQ(file.ReadByte(static_cast<std::int64_t>(at)), expected[at]);
-  }
-  EXPECT_FALSE(file.Close());
+  ASSERT_FALSE(session.Commit(after));
+  EXPECT_FALSE(session.Close());
   EXPECT_EQ(ReadFileBytes(name), expected);
 }
 
-TEST(DataFileTest, MissingFileIsReportedAndNotCreated) {
+TEST(FileSessionTest, AFailedCommitEndsEveryWriteAndALookNeverWrites) {
+  TempDir dir;
+  const std::string name = dir.Write("file.910", Bytes(16, 0));
+  FileSession session = Changing();
+  ASSERT_FALSE(session.Open(name));
+  ByteImage after = session.Image();
+  after.WriteByte(3, 9);
+  // Another program changes the file after it was read.
+  testing::WriteFileBytes(name, Bytes(16, 1));
+  const std::optional<FileError> failure = session.Commit(after);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, FileErrorKind::kChanged);
+  EXPECT_EQ(session.State(), SessionState::kError);
+  EXPECT_FALSE(session.Written());
+  // Nothing more is written, whatever comes.
+  after.WriteByte(4, 9);
+  const std::optional<FileError> again = session.Commit(after);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->kind, FileErrorKind::kChanged);
+  session.Abandon();
+  EXPECT_EQ(ReadFileBytes(name), Bytes(16, 1));
+
+  FileSession look(SystemFileCalls(), SessionAccess::kLook);
+  ASSERT_FALSE(look.Open(name));
+  ByteImage changed = look.Image();
+  changed.WriteByte(0, 5);
+  EXPECT_TRUE(look.Commit(changed));
+  EXPECT_FALSE(look.Written());
+  look.Abandon();
+  EXPECT_EQ(ReadFileBytes(name), Bytes(16, 1));
+}
+
+TEST(FileSessionTest, MissingFileIsReportedAndNotCreated) {
   TempDir dir;
   const std::string name = dir.Path() + "/missing.910";
-  DataFile file;
-  const auto error = file.Open(name);
+  FileSession session = Changing();
+  const auto error = session.Open(name);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, FileErrorKind::kNotFound);
   EXPECT_FALSE(FileExists(name));
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(file.ReadByte(0), 0);
-  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(session.State(), SessionState::kClosed);
+  EXPECT_EQ(session.Image().Size(), 0);
+  EXPECT_FALSE(session.Close());
 }
 
-TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
+TEST(FileSessionTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
   TempDir dir;
 #if defined(_WIN32)
   // Reserved device names, with or without a folder and an ending, are
@@ -159,8 +163,8 @@ TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
   };
 #endif
   for (const auto& c : cases) {
-    DataFile file;
-    const auto error = file.Open(c.name);
+    FileSession session = Changing();
+    const auto error = session.Open(c.name);
     ASSERT_TRUE(error) << c.name;
     EXPECT_EQ(error->kind, FileErrorKind::kCannotOpen) << c.name;
     EXPECT_EQ(error->reason, c.reason) << c.name;
@@ -168,23 +172,23 @@ TEST(DataFileTest, WhatCannotBeOpenedIsReportedWithTheSystemsReason) {
   EXPECT_FALSE(FileExists(dir.Path() + "/no"));
 #if defined(_WIN32)
   // Windows names files in UTF-16: a name that is not UTF-8 names no file.
-  DataFile file;
-  const auto error = file.Open(dir.Path() + "/not-utf8-\xE9.900");
+  FileSession session = Changing();
+  const auto error = session.Open(dir.Path() + "/not-utf8-\xE9.900");
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, FileErrorKind::kNotFound);
 #endif
 }
 
-TEST(DataFileTest, ReadOnlyFileIsRefusedUntouched) {
+TEST(FileSessionTest, ReadOnlyFileIsRefusedUntouched) {
   TempDir dir;
   const std::string name = dir.Write("locked.900", {1, 2, 3});
   std::optional<FileError> error;
   {
     testing::UnwritableFile locked(name);
     if (!locked.Made()) GTEST_SKIP() << "cannot make a file unwritable here";
-    DataFile file;
-    error = file.Open(name);
-    EXPECT_FALSE(file.IsOpen());
+    FileSession session = Changing();
+    error = session.Open(name);
+    EXPECT_EQ(session.State(), SessionState::kClosed);
   }
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, FileErrorKind::kCannotWrite);
@@ -262,7 +266,7 @@ std::int64_t AllocatedBytes(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : -1;
 }
 
-TEST(DataFileBackupTest, HolesStayHolesAndTheBytesAreTheSame) {
+TEST(BackupCopyTest, HolesStayHolesAndTheBytesAreTheSame) {
   const std::int64_t size = 64 * kMiB;
   {
     TempDir probe;
@@ -284,14 +288,14 @@ TEST(DataFileBackupTest, HolesStayHolesAndTheBytesAreTheSame) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string name = WriteSparse(dir, "sparse.910", size, c.stretches);
-    DataFile file;
-    ASSERT_FALSE(file.Open(name));
+    FileSession session = Changing();
+    ASSERT_FALSE(session.Open(name));
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
-    file.SetBackupProgress(
-        [&progress](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
     std::string reason;
     const auto started = std::chrono::steady_clock::now();
-    const std::optional<std::string> saved = file.SaveBackup(reason);
+    const std::optional<std::string> saved = session.SaveBackup(
+        [&progress](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); },
+        reason);
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(saved) << reason;
     EXPECT_EQ(*saved, name + ".bak");
@@ -304,7 +308,7 @@ TEST(DataFileBackupTest, HolesStayHolesAndTheBytesAreTheSame) {
       EXPECT_LE(progress[k - 1].first, progress[k].first);
     }
     EXPECT_EQ(progress.back(), std::make_pair(size, size));
-    file.Abandon();
+    session.Abandon();
   }
 }
 
@@ -323,7 +327,7 @@ class ShorteningCalls : public FileCalls {
   std::int64_t shorten_to = -1;
 };
 
-TEST(DataFileBackupTest, AFileShortenedWhileCopiedLeavesNoBackup) {
+TEST(BackupCopyTest, AFileShortenedWhileCopiedLeavesNoBackup) {
   // Shortened to the end of the first stretch, or within it: either way the
   // copy must not be saved with the lost end as zeros.
   for (const std::int64_t shorten_to : {std::int64_t{4096}, std::int64_t{100}}) {
@@ -332,11 +336,11 @@ TEST(DataFileBackupTest, AFileShortenedWhileCopiedLeavesNoBackup) {
     const std::string name =
         WriteSparse(dir, "short.910", 8 * kMiB, {{0, 4096}, {4 * kMiB, 4096}});
     ShorteningCalls calls;
-    DataFile file(calls);
-    ASSERT_FALSE(file.Open(name));
+    FileSession session(calls, SessionAccess::kChange);
+    ASSERT_FALSE(session.Open(name));
     calls.shorten_to = shorten_to;
     std::string reason;
-    EXPECT_FALSE(file.SaveBackup(reason));
+    EXPECT_FALSE(session.SaveBackup({}, reason));
     EXPECT_EQ(reason, "Input/output error");
     EXPECT_FALSE(FileExists(name + ".bak"));
     EXPECT_EQ(testing::PartialFilesIn(dir.Path()), std::vector<std::string>{});
