@@ -9,19 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "formats/core/decimal_grammars.h"
 #include "formats/core/frequency_reply.h"
 #include "formats/core/location.h"
 #include "formats/core/spotedit_frame.h"
 #include "io/number_text.h"
+#include "io/text_lines.h"
 
 namespace rfretune {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
 
 // How a read-only column is compared with what the file holds: a
 // spreadsheet rewrites what it takes for a number ("06" becomes "6", a code
@@ -232,7 +228,7 @@ class PlanJudge {
     for (std::size_t k = 0; k < plan_.columns.size(); ++k) {
       const std::string& column = plan_.columns[k];
       if (k == *location_column_) continue;
-      const std::string_view cell = Trimmed(row.cells[k]);
+      const std::string_view cell = TrimmedBlanks(row.cells[k]);
       const auto listed = std::find(kListingColumns.begin(), kListingColumns.end(), column);
       if (listed == kListingColumns.end()) continue;  // refused with the header
       const std::string& held_cell =
@@ -265,7 +261,7 @@ class PlanJudge {
       const bool inside = before_.Contains(field->offset, field->width);
       const FieldReading reading = ReadField(*field, FieldBytes(before_, *field));
       const std::optional<std::int64_t> value =
-          ParsePlanFrequency(cell, reading.decimals, plan_.semicolon);
+          ParsePlanCell(cell, reading.decimals, plan_.semicolon);
       if (!value) {
         Refuse(row.line, {location_cell, std::string(cell)}, PlanRefusal::kMalformedNumber);
         refused = true;
@@ -353,15 +349,15 @@ std::optional<PlanRefusal> JudgeTypedFrequency(const ListedRecord& record, std::
 std::string_view PlanRefusalText(PlanRefusal refusal) {
   switch (refusal) {
     case PlanRefusal::kOutOfRange:
-      return Trimmed(kFrequencyOutOfRange);
+      return TrimmedBlanks(kFrequencyOutOfRange);
     case PlanRefusal::kOffRaster:
-      return Trimmed(kFrequencyOffRaster);
+      return TrimmedBlanks(kFrequencyOffRaster);
     case PlanRefusal::kTrunked:
-      return Trimmed(kTrunkedSystem);
+      return TrimmedBlanks(kTrunkedSystem);
     case PlanRefusal::kInvalidGroup:
-      return Trimmed(kInvalidGroup);
+      return TrimmedBlanks(kInvalidGroup);
     case PlanRefusal::kGroupNotFound:
-      return Trimmed(kGroupNotFound);
+      return TrimmedBlanks(kGroupNotFound);
     case PlanRefusal::kNoSuchRecord:
       return "no such record in the file";
     case PlanRefusal::kTwoRecordsOneName:
@@ -448,9 +444,7 @@ std::vector<std::string> ByteReadings::OthersChanged(const ListedRecord& record,
   }
   std::vector<std::string> others;
   const auto name = [&others](std::string text) {
-    if (std::find(others.begin(), others.end(), text) == others.end()) {
-      others.push_back(std::move(text));
-    }
+    if (!Contains(others, text)) others.push_back(std::move(text));
   };
   for (const std::int64_t at : changed) {
     const auto first = std::lower_bound(readings_.begin(), readings_.end(), Reading{at});
