@@ -21,6 +21,27 @@ using testing::ReadFileBytes;
 using testing::RunPiped;
 using testing::TempDir;
 
+// The command line as a trace shows it: [--list][radio.910].
+std::string Bracketed(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) line += "[" + argument + "]";
+  return line;
+}
+
+// Parses the command line and checks that it is refused with `problem`,
+// or taken where `problem` is empty; the options when it is taken.
+std::optional<Options> ParsedAs(const std::vector<std::string>& arguments,
+                                const std::string& problem) {
+  const std::variant<Options, UsageError> parsed = ParseOptions(arguments);
+  if (const auto* error = std::get_if<UsageError>(&parsed)) {
+    EXPECT_EQ(error->problem, problem);
+    return std::nullopt;
+  }
+  EXPECT_EQ(problem, "") << "taken";
+  if (!problem.empty()) return std::nullopt;
+  return std::get<Options>(parsed);
+}
+
 struct OptionCase {
   std::vector<std::string> arguments;
   // For a command line that is taken: the options and the name it gives.
@@ -114,23 +135,15 @@ TEST(OptionsTest, CommandLinesAndWhatTheyMean) {
        "it)"},
   };
   for (const OptionCase& c : cases) {
-    std::string line;
-    for (const std::string& argument : c.arguments) line += "[" + argument + "]";
-    SCOPED_TRACE(line);
-    const auto parsed = ParseOptions(c.arguments);
-    if (!c.problem.empty()) {
-      ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-      EXPECT_EQ(std::get<UsageError>(parsed).problem, c.problem);
-      continue;
-    }
-    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
-    const Options& options = std::get<Options>(parsed);
-    EXPECT_EQ(options.list, c.list);
-    EXPECT_EQ(options.dry_run, c.dry_run);
-    EXPECT_EQ(options.csv, c.csv);
-    EXPECT_EQ(options.backup, c.backup);
-    EXPECT_EQ(options.help, c.help);
-    EXPECT_EQ(options.data_file_name, c.name);
+    SCOPED_TRACE(Bracketed(c.arguments));
+    const std::optional<Options> options = ParsedAs(c.arguments, c.problem);
+    if (!options) continue;
+    EXPECT_EQ(options->list, c.list);
+    EXPECT_EQ(options->dry_run, c.dry_run);
+    EXPECT_EQ(options->csv, c.csv);
+    EXPECT_EQ(options->backup, c.backup);
+    EXPECT_EQ(options->help, c.help);
+    EXPECT_EQ(options->data_file_name, c.name);
   }
 }
 
@@ -177,17 +190,10 @@ TEST(OptionsTest, ConflictsAndWhichIsToldFirst) {
 #endif
   };
   for (const auto& c : cases) {
-    std::string line;
-    for (const std::string& argument : c.arguments) line += "[" + argument + "]";
-    SCOPED_TRACE(line);
-    const auto parsed = ParseOptions(c.arguments);
-    if (!c.problem.empty()) {
-      ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-      EXPECT_EQ(std::get<UsageError>(parsed).problem, c.problem);
-      continue;
-    }
-    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
-    EXPECT_EQ(std::get<Options>(parsed).plan, c.plan);
+    SCOPED_TRACE(Bracketed(c.arguments));
+    const std::optional<Options> options = ParsedAs(c.arguments, c.problem);
+    if (!options) continue;
+    EXPECT_EQ(options->plan, c.plan);
   }
 }
 
