@@ -11,7 +11,6 @@
 namespace rfretune {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -180,7 +179,7 @@ float NumberItemValue(std::string_view item) {
   bool negative = false;
   if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
   std::int64_t whole = 0;  // at most 17 digits: no overflow
-  for (; i < item.size() && IsDigit(item[i]); ++i) whole = whole * 10 + (item[i] - '0');
+  for (; i < item.size() && IsDecimalDigit(item[i]); ++i) whole = whole * 10 + (item[i] - '0');
   return static_cast<float>(negative ? -whole : whole);
 }
 

@@ -1,6 +1,7 @@
 // The small facts of text that every layer shares: how a printed line ends,
-// what counts as a blank around a cell or an answer, and whether a list
-// already holds a value.
+// what counts as a blank around a cell or an answer, what a decimal digit
+// is (ASCII only: no other script's digits), and whether a list already
+// holds a value.
 #ifndef RFRETUNE_IO_TEXT_LINES_H_
 #define RFRETUNE_IO_TEXT_LINES_H_
 
@@ -16,6 +17,8 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 // A blank or a tab: what a cell or an answer may carry around its text.
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text without the blanks and tabs at either end.
 constexpr std::string_view TrimmedBlanks(std::string_view text) {

@@ -8,11 +8,6 @@
 #include "io/text_lines.h"
 
 namespace rfretune {
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 std::optional<std::int64_t> ParseEditorReply(std::string_view reply, int decimals) {
   reply = TrimmedBlanks(reply);
@@ -23,7 +18,7 @@ std::optional<std::int64_t> ParseEditorReply(std::string_view reply, int decimal
   std::size_t i = 0;
   for (; i < reply.size(); ++i) {
     const char c = reply[i];
-    if (IsDigit(c)) {
+    if (IsDecimalDigit(c)) {
       digits += c;
       if (seen_point) ++fraction_digits;
     } else if (c == '.' && !seen_point) {
@@ -43,7 +38,7 @@ std::optional<std::int64_t> ParseEditorReply(std::string_view reply, int decimal
     if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) negative = reply[i++] == '-';
     if (i >= reply.size()) return std::nullopt;
     for (; i < reply.size(); ++i) {
-      if (!IsDigit(reply[i])) return std::nullopt;
+      if (!IsDecimalDigit(reply[i])) return std::nullopt;
       if (exponent < 100000) exponent = exponent * 10 + (reply[i] - '0');
     }
     if (negative) exponent = -exponent;
@@ -79,7 +74,7 @@ std::optional<std::int64_t> ParsePlanCell(std::string_view cell, int decimals, b
 
   std::size_t i = 0;
   std::int64_t mhz = 0;
-  for (; i < cell.size() && IsDigit(cell[i]); ++i) {
+  for (; i < cell.size() && IsDecimalDigit(cell[i]); ++i) {
     mhz = mhz * 10 + (cell[i] - '0');
     if (mhz > kMax / kHertzPerMhz) return std::nullopt;
   }
@@ -90,7 +85,7 @@ std::optional<std::int64_t> ParsePlanCell(std::string_view cell, int decimals, b
     ++i;  // a mark with nothing after it ("915.") ends the whole number
     std::int64_t place = kHertzPerMhz;
     for (std::size_t decimal = 1; i < cell.size(); ++i, ++decimal) {
-      if (!IsDigit(cell[i])) return std::nullopt;
+      if (!IsDecimalDigit(cell[i])) return std::nullopt;
       place /= 10;  // 0 past the sixth decimal, where only zeros are taken
       const int digit = cell[i] - '0';
       if (digit != 0 && decimal > static_cast<std::size_t>(decimals)) return std::nullopt;

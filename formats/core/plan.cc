@@ -40,8 +40,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A number as a spreadsheet may write one it read: the text without a
 // fraction of zeros ("39489.0", "39489,00" where ',' is the decimal mark);
 // the text itself when it has no such fraction.
