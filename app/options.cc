@@ -35,6 +35,66 @@ const OptionRow* FindOption(std::string_view argument) {
   return nullptr;
 }
 
+// The options a rule speaks of, as bits of one set.
+enum Given : unsigned {
+  kList = 1u << 0,
+  kDryRun = 1u << 1,
+  kCsv = 1u << 2,
+  kApply = 1u << 3,
+};
+
+unsigned GivenOf(const Options& options) {
+  return (options.list ? kList : 0u) | (options.dry_run ? kDryRun : 0u) |
+         (options.csv ? kCsv : 0u) | (options.plan ? kApply : 0u);
+}
+
+enum class Rule {
+  kExcludes,    // refused together with any of `others`
+  kNeedsOneOf,  // refused without any of `others`
+  kNeedsName,   // refused without a file name
+  // Refused with a name holding * or ?, where the program expands them
+  // itself: one listing or preview after another, without a file's name
+  // between them, would read as one, and a plan is meant for one file.
+  kOneFile,
+};
+
+struct RuleRow {
+  unsigned option;
+  Rule rule;
+  unsigned others;
+  std::string_view problem;
+};
+
+// The rules that hold between options, in the order they are told: the
+// first that a command line breaks is its problem. --help and --version
+// are taken whatever else is given.
+constexpr RuleRow kRuleTable[] = {
+    {kList, Rule::kExcludes, kApply, "--list and --apply cannot be used together"},
+    {kCsv, Rule::kNeedsOneOf, kList | kDryRun, "--csv goes with --list or --dry-run"},
+    {kApply, Rule::kNeedsName, 0, "--apply needs a file name"},
+    {kApply, Rule::kOneFile, 0, "--apply takes one file, not a name with * or ?"},
+    {kList, Rule::kExcludes, kDryRun, "--list and --dry-run cannot be used together"},
+    {kList, Rule::kNeedsName, 0, "--list needs a file name"},
+    {kDryRun, Rule::kNeedsName, 0, "--dry-run needs a file name"},
+    {kList, Rule::kOneFile, 0, "--list takes one file, not a name with * or ?"},
+    {kDryRun, Rule::kOneFile, 0, "--dry-run takes one file, not a name with * or ?"},
+};
+
+bool Breaks(const RuleRow& row, unsigned given, const std::string& name) {
+  if ((given & row.option) == 0) return false;
+  switch (row.rule) {
+    case Rule::kExcludes:
+      return (given & row.others) != 0;
+    case Rule::kNeedsOneOf:
+      return (given & row.others) == 0;
+    case Rule::kNeedsName:
+      return name.empty();
+    case Rule::kOneFile:
+      return kProgramExpandsWildcards && HoldsWildcard(name);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& arguments) {
@@ -70,31 +130,9 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     options.data_file_name += arguments[k];
   }
   if (options.help || options.version) return options;
-  if (options.plan && options.list) {
-    return UsageError{"--list and --apply cannot be used together"};
-  }
-  if (options.csv && !options.list && !options.dry_run) {
-    return UsageError{"--csv goes with --list or --dry-run"};
-  }
-  if (options.plan) {
-    if (options.data_file_name.empty()) return UsageError{"--apply needs a file name"};
-    if (kProgramExpandsWildcards && HoldsWildcard(options.data_file_name)) {
-      return UsageError{"--apply takes one file, not a name with * or ?"};
-    }
-    return options;
-  }
-  if (options.list && options.dry_run) {
-    return UsageError{"--list and --dry-run cannot be used together"};
-  }
-  if ((options.list || options.dry_run) && options.data_file_name.empty()) {
-    return UsageError{std::string(options.list ? "--list" : "--dry-run") + " needs a file name"};
-  }
-  // One listing or preview after another, without a file's name between
-  // them, would read as one: each file is listed on its own.
-  if ((options.list || options.dry_run) && kProgramExpandsWildcards &&
-      HoldsWildcard(options.data_file_name)) {
-    return UsageError{std::string(options.list ? "--list" : "--dry-run") +
-                      " takes one file, not a name with * or ?"};
+  const unsigned given = GivenOf(options);
+  for (const RuleRow& row : kRuleTable) {
+    if (Breaks(row, given, options.data_file_name)) return UsageError{std::string(row.problem)};
   }
   return options;
 }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "formats/core/decimal_grammars.h"
 #include "formats/core/listing.h"
 #include "formats/core/plan_reader.h"
 
@@ -30,8 +31,8 @@ void Check(bool holds, const char* what, std::string_view detail = {}) {
 // A value of `decimals` decimals and the same value with one more read
 // alike; the value written back in MHz reads as itself.
 void CheckFrequencyCell(const std::string& cell, bool decimal_comma) {
-  const auto four = ParsePlanFrequency(cell, 4, decimal_comma);
-  const auto five = ParsePlanFrequency(cell, 5, decimal_comma);
+  const auto four = ParsePlanCell(cell, 4, decimal_comma);
+  const auto five = ParsePlanCell(cell, 5, decimal_comma);
   Check(!four || *four >= 0, "a negative frequency with 4 decimals", cell);
   Check(!five || *five >= 0, "a negative frequency with 5 decimals", cell);
   if (four) Check(five == four, "a value of 4 decimals read otherwise with 5", cell);
@@ -41,7 +42,7 @@ void CheckFrequencyCell(const std::string& cell, bool decimal_comma) {
     fraction.insert(0, 6 - fraction.size(), '0');
     std::string text = std::to_string(*five / 1000000);
     text.append(".").append(fraction);
-    Check(ParsePlanFrequency(text, 6, false) == five, "a value that does not read back", cell);
+    Check(ParsePlanCell(text, 6, false) == five, "a value that does not read back", cell);
   }
   if (cell.empty()) Check(!five, "an empty cell read as a value");
 }

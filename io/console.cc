@@ -1,11 +1,11 @@
 #include "io/console.h"
 
 #include "io/number_text.h"
+#include "io/text_lines.h"
 
 namespace rfretune {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kZoneWidth = 14;
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "io/text_lines.h"
 #include "io/utf8_text.h"
 
 namespace rfretune {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -180,65 +179,8 @@ float NumberItemValue(std::string_view item) {
   bool negative = false;
   if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
   std::int64_t whole = 0;  // at most 17 digits: no overflow
-  for (; i < item.size() && IsDigit(item[i]); ++i) whole = whole * 10 + (item[i] - '0');
+  for (; i < item.size() && IsDecimalDigit(item[i]); ++i) whole = whole * 10 + (item[i] - '0');
   return static_cast<float>(negative ? -whole : whole);
-}
-
-std::optional<std::int64_t> ExactScaledDecimal(std::string_view reply, int decimals) {
-  while (!reply.empty() && IsBlank(reply.front())) reply.remove_prefix(1);
-  while (!reply.empty() && IsBlank(reply.back())) reply.remove_suffix(1);
-
-  std::string digits;  // every mantissa digit, the point left out
-  int fraction_digits = 0;
-  bool seen_point = false;
-  std::size_t i = 0;
-  for (; i < reply.size(); ++i) {
-    const char c = reply[i];
-    if (IsDigit(c)) {
-      digits += c;
-      if (seen_point) ++fraction_digits;
-    } else if (c == '.' && !seen_point) {
-      seen_point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits.empty()) return std::nullopt;
-
-  long exponent = 0;
-  if (i < reply.size()) {
-    const char mark = reply[i];
-    if (mark != 'e' && mark != 'E' && mark != 'd' && mark != 'D') return std::nullopt;
-    ++i;
-    bool negative = false;
-    if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) negative = reply[i++] == '-';
-    if (i >= reply.size()) return std::nullopt;
-    for (; i < reply.size(); ++i) {
-      if (!IsDigit(reply[i])) return std::nullopt;
-      if (exponent < 100000) exponent = exponent * 10 + (reply[i] - '0');
-    }
-    if (negative) exponent = -exponent;
-  }
-
-  // value * 10^decimals == digits * 10^shift
-  const long shift = exponent + decimals - fraction_digits;
-  std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return 0;
-  digits.erase(0, first);
-  if (shift < 0) {
-    // The dropped digits must all be zeros for the value to be whole.
-    const std::size_t drop = static_cast<std::size_t>(-shift);
-    if (drop > digits.size()) return std::nullopt;
-    if (digits.find_first_not_of('0', digits.size() - drop) != std::string::npos) {
-      return std::nullopt;
-    }
-    digits.resize(digits.size() - drop);
-  } else {
-    if (digits.size() + static_cast<std::size_t>(shift) > 18) return std::nullopt;
-    digits.append(static_cast<std::size_t>(shift), '0');
-  }
-  if (digits.size() > 18) return std::nullopt;
-  return std::stoll(digits);
 }
 
 std::string PrintableText(std::string_view text) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,14 +41,6 @@ std::string NumberItem(std::string_view line, std::size_t* consumed = nullptr);
 // holds ".", "e" or "E" before any "&"; an "&" base number; otherwise a
 // whole number in base 10 (items of up to 18 characters).
 float NumberItemValue(std::string_view item);
-
-// The exact value of a plain decimal reply, scaled by 10^decimals, when the
-// reply (blanks and tabs around it ignored) is digits with at most one point,
-// optionally followed by an exponent (e or d, optional sign, digits), and
-// nothing else, and the scaled value is a whole number. So
-// ExactScaledDecimal("902.0125", 4) == 9020125 and ("9.02e2", 4) == 9020000,
-// while "902.00125", "902.5abc" and "&H386" give nothing.
-std::optional<std::int64_t> ExactScaledDecimal(std::string_view reply, int decimals);
 
 }  // namespace rfretune
 

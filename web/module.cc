@@ -19,6 +19,7 @@
 #include "formats/core/plan.h"
 #include "formats/core/plan_reader.h"
 #include "io/number_text.h"
+#include "io/text_lines.h"
 
 struct RfResult {
   int status = RF_DONE;
@@ -65,7 +66,7 @@ RfResult* Guarded(Call&& call) {
   } catch (const std::bad_alloc&) {
     out_of_memory->status = RF_OUT_OF_MEMORY;
     try {
-      out_of_memory->text = std::string(kOutOfMemory) + "\r\n";
+      out_of_memory->text = std::string(kOutOfMemory).append(kLineEnd);
     } catch (const std::bad_alloc&) {
     }
     return out_of_memory;
@@ -156,7 +157,7 @@ RfResult* Table(std::string_view name, const ByteImage& bytes) {
     for (const ListedField& field : record.fields) {
       const std::string_view column = ColumnsOf(field.kind).mhz;
       if (column.empty() || !bytes.Contains(field.offset, field.width)) continue;
-      if (std::find(marked.begin(), marked.end(), field.offset) != marked.end()) continue;
+      if (Contains(marked, field.offset)) continue;
       const FieldReading reading = ReadField(field, FieldBytes(bytes, field));
       if (!reading.hertz) continue;
       marked.push_back(field.offset);
@@ -191,7 +192,8 @@ RfResult* rf_too_large(const char* name) {
     ImageRun refused;
     refused.text = "File " + PrintableText(TextOf(name)) + " is larger than " +
                    std::to_string(kPageSizeCap >> 20) +
-                   " MiB, more than the page takes; the command line takes it\r\n";
+                   " MiB, more than the page takes; the command line takes it" +
+                   std::string(kLineEnd);
     return ResultOf(refused, false);
   });
 }
@@ -232,7 +234,7 @@ RfResult* rf_apply(const char* name, const uint8_t* bytes, size_t size, const ch
     std::variant<PlanTable, std::string> read = ReadPlan(shown, plan_text);
     if (auto* error = std::get_if<std::string>(&read)) {
       ImageRun refused;
-      refused.text = *error + "\r\n";
+      refused.text = *error + std::string(kLineEnd);
       return ResultOf(refused, false);
     }
     return ResultOf(ApplyPlanToImage(TextOf(name), ImageOf(bytes, size), std::get<PlanTable>(read),

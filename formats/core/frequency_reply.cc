@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "formats/core/decimal_grammars.h"
 #include "io/number_text.h"
 
 namespace rfretune {
@@ -10,7 +11,7 @@ FrequencyReply JudgeFrequencyReply(std::string_view reply) {
   const auto mhz = static_cast<float>(NumericValue(reply));
   if (mhz == 0) return {FrequencyVerdict::kBack};
   if (mhz < kBandLowMhz || mhz > kBandHighMhz) return {FrequencyVerdict::kOutOfRange};
-  const std::optional<std::int64_t> exact = ExactScaledDecimal(reply, 4);
+  const std::optional<std::int64_t> exact = ParseEditorReply(reply, 4);
   if (!exact || *exact % kRasterHundredHertz != 0) return {FrequencyVerdict::kOffRaster};
   // The nearest raster steps outside the band lie a whole step away, far
   // beyond what rounding to single precision moves a value; this keeps a

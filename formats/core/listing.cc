@@ -7,11 +7,11 @@
 
 #include "formats/core/band.h"
 #include "formats/core/stored_numbers.h"
+#include "io/text_lines.h"
 
 namespace rfretune {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kOutsideBand = " (outside 902-928 MHz)";
 constexpr std::string_view kFieldOutsideTheFile = "outside the file";
 
@@ -133,8 +133,7 @@ std::string ValueText(const ListedField& field, const FieldReading& reading, boo
 // Blanks around a field are quoted too: readers of CSV, ours among them,
 // trim them from an unquoted field.
 std::string CsvField(std::string_view text) {
-  const bool outer_blank = !text.empty() && (text.front() == ' ' || text.front() == '\t' ||
-                                             text.back() == ' ' || text.back() == '\t');
+  const bool outer_blank = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
   if (!outer_blank && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     return std::string(text);
   }

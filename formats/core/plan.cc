@@ -9,19 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "formats/core/decimal_grammars.h"
 #include "formats/core/frequency_reply.h"
 #include "formats/core/location.h"
 #include "formats/core/spotedit_frame.h"
 #include "io/number_text.h"
+#include "io/text_lines.h"
 
 namespace rfretune {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
 
 // How a read-only column is compared with what the file holds: a
 // spreadsheet rewrites what it takes for a number ("06" becomes "6", a code
@@ -43,8 +39,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number as a spreadsheet may write one it read: the text without a
 // fraction of zeros ("39489.0", "39489,00" where ',' is the decimal mark);
@@ -138,8 +132,30 @@ struct Setting {
   std::int64_t hertz = 0;
 };
 
+// One row on its way through the column rules.
+struct RowInJudgement {
+  const PlanRow& row;
+  const std::string& location_cell;
+  const ListedRecord& record;
+  std::vector<std::string> held;  // the record's row as the listing writes it
+  // Each frequency column's value in turn, empty where the cell keeps it:
+  // a location named again must ask for the same.
+  std::vector<std::optional<std::int64_t>> values;
+};
+
 class PlanJudge {
  public:
+  // How one column of the plan is judged in every row: a frequency column
+  // sets its value; every other column the listing writes is read-only.
+  struct ColumnRule {
+    std::size_t plan_column = 0;
+    std::size_t listing_column = 0;  // its place in the record's listing row
+    std::string column;
+    bool (PlanJudge::*judge)(RowInJudgement&, const ColumnRule&, std::string_view) = nullptr;
+    FieldKind kind = FieldKind::kFrequency;     // the frequency a value column sets
+    Comparison comparison = Comparison::kText;  // how a read-only cell is compared
+  };
+
   PlanJudge(const PlanTable& plan, const FileListing& listing, const ByteImage& before)
       : plan_(plan), listing_(listing), before_(before) {
     for (const ListedRecord& record : listing_.records) {
@@ -171,15 +187,23 @@ class PlanJudge {
   }
 
   // Every column must be one the listing writes; the location must be one.
-  // The rows are judged whatever other column is unknown.
+  // The rows are judged whatever other column is unknown. Each other
+  // column the listing writes gets its rule, in the plan's order.
   bool JudgeColumns() {
     for (std::size_t k = 0; k < plan_.columns.size(); ++k) {
       const std::string& column = plan_.columns[k];
-      if (column == "location") location_column_ = k;
-      if (std::find(kListingColumns.begin(), kListingColumns.end(), column) ==
-          kListingColumns.end()) {
+      const std::size_t listed = ListingColumnIndex(column);
+      if (listed == kListingColumns.size()) {
         Refuse(plan_.header_line, {column}, PlanRefusal::kUnknownColumn);
+        continue;
       }
+      if (column == "location") {
+        location_column_ = k;
+        continue;
+      }
+      const std::optional<FieldKind> sets = PlanValueKind(column);
+      rules_.push_back({k, listed, column, sets ? &PlanJudge::SetValue : &PlanJudge::CheckReadOnly,
+                        sets.value_or(FieldKind::kFrequency), ComparisonOf(column)});
     }
     if (!location_column_) {
       Refuse(plan_.header_line, {"location"}, PlanRefusal::kNoLocationColumn);
@@ -224,71 +248,69 @@ class PlanJudge {
       Refuse(row.line, {location_cell}, PlanRefusal::kTwoRecordsOneName);
       return;
     }
-    const ListedRecord& record = *found->second.front();
-    const std::vector<std::string> held = ListingRow(record, before_);
-
-    std::vector<std::optional<std::int64_t>> values;
-    bool refused = false;
-    for (std::size_t k = 0; k < plan_.columns.size(); ++k) {
-      const std::string& column = plan_.columns[k];
-      if (k == *location_column_) continue;
-      const std::string_view cell = Trimmed(row.cells[k]);
-      const auto listed = std::find(kListingColumns.begin(), kListingColumns.end(), column);
-      if (listed == kListingColumns.end()) continue;  // refused with the header
-      const std::string& held_cell =
-          held[static_cast<std::size_t>(listed - kListingColumns.begin())];
-      const std::optional<FieldKind> kind = PlanValueKind(column);
-      if (!kind) {
-        if (!SameValue(ComparisonOf(column), cell, held_cell, plan_.semicolon)) {
-          Refuse(row.line, {location_cell, column + " " + std::string(cell)},
-                 PlanRefusal::kReadOnlyChanged);
-          refused = true;
-        }
-        continue;
-      }
-      if (cell.empty()) {
-        values.emplace_back();
-        continue;
-      }
-      if (!KindApplies(*kind)) {
-        Refuse(row.line, {location_cell, column + " " + std::string(cell)},
-               PlanRefusal::kColumnNotApplicable);
-        refused = true;
-        continue;
-      }
-      const std::optional<ListedField> field = FindField(record.fields, *kind);
-      if (!field || field->coding.derived) {
-        Refuse(row.line, {location_cell, std::string(cell)}, PlanRefusal::kNoSuchRecord);
-        refused = true;
-        continue;
-      }
-      const bool inside = before_.Contains(field->offset, field->width);
-      const FieldReading reading = ReadField(*field, FieldBytes(before_, *field));
-      const std::optional<std::int64_t> value =
-          ParsePlanFrequency(cell, reading.decimals, plan_.semicolon);
-      if (!value) {
-        Refuse(row.line, {location_cell, std::string(cell)}, PlanRefusal::kMalformedNumber);
-        refused = true;
-        continue;
-      }
-      values.push_back(value);
-      givens.push_back({row.line, location_cell, std::string(cell), field->offset, *value});
-      // What the file already holds is no change, whatever it is.
-      if (inside && reading.hertz == value) continue;
-      if (const std::optional<PlanRefusal> refusal = JudgeTypedFrequency(record, cell)) {
-        Refuse(row.line, {location_cell, std::string(cell)}, *refusal);
-        refused = true;
-        continue;
-      }
-      settings.push_back({row.line, location_cell, std::string(cell), &record, *field, *value});
+    RowInJudgement judged{row, location_cell, *found->second.front(), {}, {}};
+    judged.held = ListingRow(judged.record, before_);
+    bool passed = true;
+    for (const ColumnRule& rule : rules_) {
+      const std::string_view cell = TrimmedBlanks(row.cells[rule.plan_column]);
+      if (!(this->*rule.judge)(judged, rule, cell)) passed = false;
     }
-    if (refused) return;
+    if (!passed) return;
 
     // The same location named again must ask for the same values.
-    const auto [earlier, first] = named_.emplace(LocationText(record.location), values);
-    if (!first && earlier->second != values) {
+    const auto [earlier, first] =
+        named_.emplace(LocationText(judged.record.location), judged.values);
+    if (!first && earlier->second != judged.values) {
       Refuse(row.line, {location_cell}, PlanRefusal::kLocationTwice);
     }
+  }
+
+  // A read-only column: the cell must say what the file holds, as a value
+  // where the column holds a number.
+  bool CheckReadOnly(RowInJudgement& judged, const ColumnRule& rule, std::string_view cell) {
+    if (SameValue(rule.comparison, cell, judged.held[rule.listing_column], plan_.semicolon)) {
+      return true;
+    }
+    Refuse(judged.row.line, {judged.location_cell, rule.column + " " + std::string(cell)},
+           PlanRefusal::kReadOnlyChanged);
+    return false;
+  }
+
+  // A frequency column: an empty cell keeps the value; any other is read in
+  // the plan's grammar, then judged as the editor judges the same text
+  // typed, unless it is what the file already holds.
+  bool SetValue(RowInJudgement& judged, const ColumnRule& rule, std::string_view cell) {
+    if (cell.empty()) {
+      judged.values.emplace_back();
+      return true;
+    }
+    const auto refuse = [&](std::string subject, PlanRefusal refusal) {
+      Refuse(judged.row.line, {judged.location_cell, std::move(subject)}, refusal);
+      return false;
+    };
+    if (!KindApplies(rule.kind)) {
+      return refuse(rule.column + " " + std::string(cell), PlanRefusal::kColumnNotApplicable);
+    }
+    const std::optional<ListedField> field = FindField(judged.record.fields, rule.kind);
+    if (!field || field->coding.derived) {
+      return refuse(std::string(cell), PlanRefusal::kNoSuchRecord);
+    }
+    const FieldReading reading = ReadField(*field, FieldBytes(before_, *field));
+    const std::optional<std::int64_t> value =
+        ParsePlanCell(cell, reading.decimals, plan_.semicolon);
+    if (!value) return refuse(std::string(cell), PlanRefusal::kMalformedNumber);
+    judged.values.push_back(value);
+    givens.push_back({judged.row.line, judged.location_cell, std::string(cell), field->offset,
+                      *value});
+    // What the file already holds is no change, whatever it is.
+    const bool inside = before_.Contains(field->offset, field->width);
+    if (inside && reading.hertz == value) return true;
+    if (const std::optional<PlanRefusal> refusal = JudgeTypedFrequency(judged.record, cell)) {
+      return refuse(std::string(cell), *refusal);
+    }
+    settings.push_back({judged.row.line, judged.location_cell, std::string(cell), &judged.record,
+                        *field, *value});
+    return true;
   }
 
   // Records of several systems may lie over the same bytes: every row that
@@ -317,6 +339,7 @@ class PlanJudge {
   // itself where the listing gives it a line of its own.
   std::map<std::pair<Location::Unit, int>, RecordState> units_;
   std::optional<std::size_t> location_column_;
+  std::vector<ColumnRule> rules_;  // every column but the location, in the plan's order
   std::map<std::string, std::vector<std::optional<std::int64_t>>> named_;
 };
 
@@ -353,15 +376,15 @@ std::optional<PlanRefusal> JudgeTypedFrequency(const ListedRecord& record, std::
 std::string_view PlanRefusalText(PlanRefusal refusal) {
   switch (refusal) {
     case PlanRefusal::kOutOfRange:
-      return Trimmed(kFrequencyOutOfRange);
+      return TrimmedBlanks(kFrequencyOutOfRange);
     case PlanRefusal::kOffRaster:
-      return Trimmed(kFrequencyOffRaster);
+      return TrimmedBlanks(kFrequencyOffRaster);
     case PlanRefusal::kTrunked:
-      return Trimmed(kTrunkedSystem);
+      return TrimmedBlanks(kTrunkedSystem);
     case PlanRefusal::kInvalidGroup:
-      return Trimmed(kInvalidGroup);
+      return TrimmedBlanks(kInvalidGroup);
     case PlanRefusal::kGroupNotFound:
-      return Trimmed(kGroupNotFound);
+      return TrimmedBlanks(kGroupNotFound);
     case PlanRefusal::kNoSuchRecord:
       return "no such record in the file";
     case PlanRefusal::kTwoRecordsOneName:
@@ -448,9 +471,7 @@ std::vector<std::string> ByteReadings::OthersChanged(const ListedRecord& record,
   }
   std::vector<std::string> others;
   const auto name = [&others](std::string text) {
-    if (std::find(others.begin(), others.end(), text) == others.end()) {
-      others.push_back(std::move(text));
-    }
+    if (!Contains(others, text)) others.push_back(std::move(text));
   };
   for (const std::int64_t at : changed) {
     const auto first = std::lower_bound(readings_.begin(), readings_.end(), Reading{at});

@@ -1,10 +1,9 @@
 #include "formats/core/plan_reader.h"
 
 #include <cstddef>
-#include <limits>
 #include <utility>
 
-#include "formats/core/band.h"
+#include "io/text_lines.h"
 #include "io/utf8_text.h"
 
 namespace rfretune {
@@ -72,8 +71,6 @@ std::string DuplicateColumn(std::string_view name, std::size_t first, std::size_
 PlanError ErrorAt(int line, std::string_view text) { return {line, std::string(text)}; }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The checks that belong to the text as bytes, before any cell is read:
 // each byte is part of a well-formed UTF-8 character other than NUL, and
@@ -208,9 +205,8 @@ class Reader {
       if (text_[pos_] == '"') return ErrorAt(line_, kQuoteInUnquotedCell);
       ++pos_;
     }
-    std::size_t end = pos_;
-    while (end > start && IsBlank(text_[end - 1])) --end;
-    cell.assign(text_.substr(start, end - start));
+    // The blanks before the cell are already passed over.
+    cell.assign(TrimmedBlanks(text_.substr(start, pos_ - start)));
     return std::nullopt;
   }
 
@@ -292,39 +288,6 @@ std::variant<PlanTable, PlanError> ReadPlanTable(std::string_view text) {
     table.rows.push_back({row.line, std::move(row.cells)});
   }
   return table;
-}
-
-std::optional<std::int64_t> ParsePlanFrequency(std::string_view cell, int decimals,
-                                               bool decimal_comma) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  constexpr int kHertzDecimals = 6;  // the sixth decimal of a megahertz is one hertz
-  static_assert(kHertzPerMhz == 1000000);
-  if (decimals < 0) decimals = 0;
-  if (decimals > kHertzDecimals) decimals = kHertzDecimals;
-
-  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::size_t i = 0;
-  std::int64_t mhz = 0;
-  for (; i < cell.size() && is_digit(cell[i]); ++i) {
-    mhz = mhz * 10 + (cell[i] - '0');
-    if (mhz > kMax / kHertzPerMhz) return std::nullopt;
-  }
-  if (i == 0) return std::nullopt;  // no digit before the mark, or no digit at all
-  std::int64_t fraction = 0;        // hertz
-  if (i < cell.size()) {
-    if (!(cell[i] == '.' || (decimal_comma && cell[i] == ','))) return std::nullopt;
-    ++i;  // a mark with nothing after it ("915.") ends the whole number
-    std::int64_t place = kHertzPerMhz;
-    for (std::size_t decimal = 1; i < cell.size(); ++i, ++decimal) {
-      if (!is_digit(cell[i])) return std::nullopt;
-      place /= 10;  // 0 past the sixth decimal, where only zeros are taken
-      const int digit = cell[i] - '0';
-      if (digit != 0 && decimal > static_cast<std::size_t>(decimals)) return std::nullopt;
-      fraction += digit * place;
-    }
-  }
-  if (mhz > (kMax - fraction) / kHertzPerMhz) return std::nullopt;
-  return mhz * kHertzPerMhz + fraction;
 }
 
 }  // namespace rfretune

@@ -1,7 +1,7 @@
 // An edit plan as text: the CSV that `--list --csv` writes, after a
 // spreadsheet has had it. This reads the text into a table of cells, or
-// one error that names the line, and parses a frequency cell; what the
-// columns and rows mean is left to the caller.
+// one error that names the line; what the columns and rows mean, and how
+// a frequency cell reads (ParsePlanCell), is left to the caller.
 //
 // Spreadsheets write CSV in a few known shapes (a byte order mark or none,
 // CR LF or LF, ',' or, where ',' is the decimal mark, ';' between cells,
@@ -49,19 +49,6 @@ inline constexpr std::size_t kPlanMaxColumns = 64;
 // checked whole first (size, UTF-8, NUL bytes, line lengths), then read
 // row by row.
 std::variant<PlanTable, PlanError> ReadPlanTable(std::string_view text);
-
-// A frequency cell, in MHz, as hertz: digits, then optionally a decimal
-// mark and digits ("915", "935.125"); no sign, exponent,
-// thousands separator or blank anywhere. The mark is '.', and also ',' when
-// `decimal_comma` (plans separated by ';'). At most `decimals` decimals
-// (0 to 6) may be other than 0. A mark after the last digit ("915.") ends
-// the whole number, as the editor reads it. Nothing for any other cell, the
-// empty cell included (which the caller takes as "keep"), and for a value
-// past the range of the result. A mark with no digit before it (".5") is
-// refused: it is more likely a value cut short by an edit than a value
-// meant.
-std::optional<std::int64_t> ParsePlanFrequency(std::string_view cell, int decimals,
-                                               bool decimal_comma);
 
 }  // namespace rfretune
 

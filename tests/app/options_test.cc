@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +20,27 @@ using testing::Finished;
 using testing::ReadFileBytes;
 using testing::RunPiped;
 using testing::TempDir;
+
+// The command line as a trace shows it: [--list][radio.910].
+std::string Bracketed(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) line += "[" + argument + "]";
+  return line;
+}
+
+// Parses the command line and checks that it is refused with `problem`,
+// or taken where `problem` is empty; the options when it is taken.
+std::optional<Options> ParsedAs(const std::vector<std::string>& arguments,
+                                const std::string& problem) {
+  const std::variant<Options, UsageError> parsed = ParseOptions(arguments);
+  if (const auto* error = std::get_if<UsageError>(&parsed)) {
+    EXPECT_EQ(error->problem, problem);
+    return std::nullopt;
+  }
+  EXPECT_EQ(problem, "") << "taken";
+  if (!problem.empty()) return std::nullopt;
+  return std::get<Options>(parsed);
+}
 
 struct OptionCase {
   std::vector<std::string> arguments;
@@ -113,23 +135,65 @@ TEST(OptionsTest, CommandLinesAndWhatTheyMean) {
        "it)"},
   };
   for (const OptionCase& c : cases) {
-    std::string line;
-    for (const std::string& argument : c.arguments) line += "[" + argument + "]";
-    SCOPED_TRACE(line);
-    const auto parsed = ParseOptions(c.arguments);
-    if (!c.problem.empty()) {
-      ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-      EXPECT_EQ(std::get<UsageError>(parsed).problem, c.problem);
-      continue;
-    }
-    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
-    const Options& options = std::get<Options>(parsed);
-    EXPECT_EQ(options.list, c.list);
-    EXPECT_EQ(options.dry_run, c.dry_run);
-    EXPECT_EQ(options.csv, c.csv);
-    EXPECT_EQ(options.backup, c.backup);
-    EXPECT_EQ(options.help, c.help);
-    EXPECT_EQ(options.data_file_name, c.name);
+    SCOPED_TRACE(Bracketed(c.arguments));
+    const std::optional<Options> options = ParsedAs(c.arguments, c.problem);
+    if (!options) continue;
+    EXPECT_EQ(options->list, c.list);
+    EXPECT_EQ(options->dry_run, c.dry_run);
+    EXPECT_EQ(options->csv, c.csv);
+    EXPECT_EQ(options->backup, c.backup);
+    EXPECT_EQ(options->help, c.help);
+    EXPECT_EQ(options->data_file_name, c.name);
+  }
+}
+
+// Options that exclude or need each other. Where a command line breaks
+// several rules at once, the one told is always the same, so that the
+// message does not depend on the order the options were typed in.
+TEST(OptionsTest, ConflictsAndWhichIsToldFirst) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;              // "" for a command line that is taken
+    std::optional<std::string> plan;  // the plan a taken line names
+  } cases[] = {
+      {{"--apply", "p.csv", "r.910"}, "", "p.csv"},
+      // A preview of what a plan would change, as CSV.
+      {{"--apply", "p.csv", "-n", "--csv", "r.910"}, "", "p.csv"},
+      {{"--apply", "-", "--no-backup", "r.910"}, "", "-"},
+      {{"--apply", "p.csv", "--", "--list"}, "", "p.csv"},
+      {{"--apply"}, "--apply needs a plan and a file name", {}},
+      {{"--apply", "p.csv"}, "--apply needs a file name", {}},
+      {{"--apply", "p.csv", "-n"}, "--apply needs a file name", {}},
+      {{"--apply", "p.csv", "--list", "r.910"}, "--list and --apply cannot be used together", {}},
+      {{"--list", "--apply", "p.csv"}, "--list and --apply cannot be used together", {}},
+      {{"--list", "-n", "--csv", "--apply", "p.csv"},
+       "--list and --apply cannot be used together",
+       {}},
+      {{"--apply", "p.csv", "--csv", "r.910"}, "--csv goes with --list or --dry-run", {}},
+      {{"--apply", "p.csv", "--csv"}, "--csv goes with --list or --dry-run", {}},
+      {{"--csv"}, "--csv goes with --list or --dry-run", {}},
+      {{"--list", "-n"}, "--list and --dry-run cannot be used together", {}},
+      {{"--list", "--dry-run", "--csv", "r.910"}, "--list and --dry-run cannot be used together", {}},
+      {{"--csv", "--list"}, "--list needs a file name", {}},
+      {{"--csv", "-n"}, "--dry-run needs a file name", {}},
+      // Help and the version are given whatever else the line holds.
+      {{"--help", "--list", "--apply", "p.csv"}, "", "p.csv"},
+      {{"--version", "--csv"}, "", {}},
+      {{"-h", "--list", "-n"}, "", {}},
+#if defined(_WIN32)
+      {{"--apply", "p.csv", "r*.910"}, "--apply takes one file, not a name with * or ?", {}},
+      {{"--apply", "p.csv", "-n", "r?.910"}, "--apply takes one file, not a name with * or ?", {}},
+      {{"--list", "-n", "r*.910"}, "--list and --dry-run cannot be used together", {}},
+      {{"--csv", "r*.910"}, "--csv goes with --list or --dry-run", {}},
+#else
+      {{"--apply", "p.csv", "r*.910"}, "", "p.csv"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Bracketed(c.arguments));
+    const std::optional<Options> options = ParsedAs(c.arguments, c.problem);
+    if (!options) continue;
+    EXPECT_EQ(options->plan, c.plan);
   }
 }
 

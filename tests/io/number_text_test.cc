@@ -116,38 +116,5 @@ TEST(NumberItemTest, StopsAtBlankTabOrCommaAndKeepsSixtySevenCharacters) {
   EXPECT_EQ(NumberItem(std::string(100, '7')).size(), 67u);
 }
 
-TEST(ExactScaledDecimalTest, PlainDecimalsOnlyAndExactly) {
-  const struct {
-    const char* reply;
-    std::optional<std::int64_t> units;
-  } cases[] = {
-      {"902", 9020000},
-      {"928", 9280000},
-      {"902.0125", 9020125},
-      {"920.1", 9201000},
-      {" 920.1 \t", 9201000},
-      {"902.01250", 9020125},
-      {"9.02e2", 9020000},
-      {"9.020125E2", 9020125},
-      {"90200e-2", 9020000},
-      {"9.02d2", 9020000},
-      {".5", 5000},
-      {"5.", 50000},
-      {"0", 0},
-      {"902.00625", std::nullopt},
-      {"902.5abc", std::nullopt},
-      {"&H386", std::nullopt},
-      {"+902", std::nullopt},
-      {"9 02", std::nullopt},
-      {"1e", std::nullopt},
-      {"e2", std::nullopt},
-      {"902..5", std::nullopt},
-      {"", std::nullopt},
-      {"1e99", std::nullopt},
-      {"0x386", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ExactScaledDecimal(c.reply, 4), c.units) << c.reply;
-}
-
 }  // namespace
 }  // namespace rfretune

@@ -1,13 +1,9 @@
 // Reading an edit plan's text into cells, in the shapes spreadsheets save
-// CSV in, and refusing every other shape with the line it lies on; and the
-// frequency cells' numbers.
+// CSV in, and refusing every other shape with the line it lies on.
 #include "formats/core/plan_reader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <limits>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -379,87 +375,6 @@ TEST(PlanReaderTest, RowAndSizeLimitsAreExact) {
       EXPECT_EQ(std::get<PlanError>(result).line, c.line) << c.name;
       EXPECT_EQ(std::get<PlanError>(result).text, c.error) << c.name;
     }
-  }
-}
-
-// --- Frequency cells -------------------------------------------------------
-
-struct FrequencyCase {
-  std::string cell;
-  int decimals;
-  bool decimal_comma;
-  std::optional<std::int64_t> hertz;
-};
-
-constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
-
-const FrequencyCase kFrequencyCases[] = {
-    {"915", 4, false, 915000000},
-    {"0", 4, false, 0},
-    {"0915", 4, false, 915000000},
-    {"935.125", 4, false, 935125000},
-    {"935.12500", 4, false, 935125000},
-    {"935.1250000", 4, false, 935125000},
-    {"935.1250", 4, false, 935125000},
-    {"935.0125", 4, false, 935012500},
-    {"0.0001", 4, false, 100},
-    {"935.12501", 4, false, std::nullopt},
-    {"935.12501", 5, false, 935125010},
-    {"935.00001", 4, false, std::nullopt},
-    {"935.000010", 5, false, 935000010},
-    {"935.1234560000000000000000000", 6, false, 935123456},
-    {"935.0000001", 6, false, std::nullopt},
-    {"935.0000001", 9, false, std::nullopt},  // nothing finer than a hertz
-    {"935.1", 0, false, std::nullopt},
-    {"935.0", 0, false, 935000000},
-    {"935.1", -1, false, std::nullopt},
-    {"915,5", 4, true, 915500000},
-    {"915,5", 4, false, std::nullopt},
-    {"915.5", 4, true, 915500000},
-    // A mark after the last digit ends the whole number, as the editor
-    // reads "915." typed.
-    {"915,", 4, true, 915000000},
-    {"915,", 4, false, std::nullopt},
-    {"915.", 4, true, 915000000},
-    {",5", 4, true, std::nullopt},
-    {"", 4, false, std::nullopt},
-    {"", 4, true, std::nullopt},
-    {" ", 4, false, std::nullopt},
-    {" 915", 4, false, std::nullopt},
-    {"915 ", 4, false, std::nullopt},
-    {"9 15", 4, false, std::nullopt},
-    {"915. 5", 4, false, std::nullopt},
-    {"-1", 4, false, std::nullopt},
-    {"+915", 4, false, std::nullopt},
-    {"-0", 4, false, std::nullopt},
-    {"1e3", 4, false, std::nullopt},
-    {"915e0", 4, false, std::nullopt},
-    {"1,000.5", 4, false, std::nullopt},
-    {"1,000.5", 4, true, std::nullopt},
-    {"1.000,5", 4, true, std::nullopt},
-    {"915.5.5", 4, false, std::nullopt},
-    {".5", 4, false, std::nullopt},
-    {"915.", 4, false, 915000000},
-    {"915..", 4, false, std::nullopt},
-    {".", 4, false, std::nullopt},
-    {"0x39", 4, false, std::nullopt},
-    {"915MHz", 4, false, std::nullopt},
-    {"\xD9\xA9\xD9\xA1\xD9\xA5", 4, false, std::nullopt},              // Arabic-Indic digits
-    {"\xEF\xBC\x99\xEF\xBC\x91\xEF\xBC\x95", 4, false, std::nullopt},  // full-width digits
-    {"99999999999999999999", 4, false, std::nullopt},
-    {"9223372036854775808", 4, false, std::nullopt},  // one past the largest int64
-    {"9223372036854", 6, false, 9223372036854000000},
-    {"9223372036854.775807", 6, false, kInt64Max},
-    {"9223372036854.775808", 6, false, std::nullopt},
-    {"9223372036855", 6, false, std::nullopt},
-    {"00000000000000000000000000000915.5", 4, false, 915500000},
-};
-
-TEST(PlanReaderFrequencyTest, Cells) {
-  for (const FrequencyCase& c : kFrequencyCases) {
-    EXPECT_EQ(ParsePlanFrequency(c.cell, c.decimals, c.decimal_comma), c.hertz)
-        << '"' << c.cell << "\" with " << c.decimals << " decimals"
-        << (c.decimal_comma ? " and a decimal comma" : "");
   }
 }
 

@@ -194,6 +194,24 @@ TEST(JudgePlanTest, SharedBytesContradictionsAndTheEditorsRefusals) {
         "plan.csv line 5: system 4 group 1: frequency_hex 140 9A: read-only column differs from "
         "the file"},
        {}},
+      // Each cell of a row is judged, in the order of the plan's columns,
+      // whichever way round the listing writes them.
+      {"several cells of one row refused",
+       "location,frequency_hex,receive_mhz,frequency_mhz,state\n"
+       "system 3 group 1,F0 8F 01,915,abc,gone\n",
+       {"plan.csv line 2: system 3 group 1: frequency_hex F0 8F 01: read-only column differs "
+        "from the file",
+        "plan.csv line 2: system 3 group 1: receive_mhz 915: this file has no such frequency",
+        "plan.csv line 2: system 3 group 1: abc: not a frequency in MHz",
+        "plan.csv line 2: system 3 group 1: state gone: read-only column differs from the file"},
+       {}},
+      // A quoted cell keeps its blanks through the reader; they are no part
+      // of the value.
+      {"a value with blanks inside its quotes",
+       "location,frequency_mhz,frequency_hex\n"
+       "system 3 group 1,\" 903\t\",\" F0 8F \"\n",
+       {},
+       {{2, {0xF0, 0x40}}, {3, {0x8F, 0x90}}}},
       {"no location column",
        "frequency_mhz\n915\n",
        {"plan.csv line 1: location: no location column"},
