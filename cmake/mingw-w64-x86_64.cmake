@@ -3,7 +3,7 @@
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 #
-# The tests then run under Wine (see the Windows section of README.md).
+# The tests then run under Wine (see the Windows section of doc/guide.md).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
