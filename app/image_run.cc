@@ -11,11 +11,10 @@
 #include "formats/core/location.h"
 #include "formats/core/plan.h"
 #include "io/number_text.h"
+#include "io/text_lines.h"
 
 namespace rfretune {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 ImageRun Refused(std::string text) {
   ImageRun run;

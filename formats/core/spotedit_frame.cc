@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/core/frequency_reply.h"
+#include "io/text_lines.h"
 
 namespace rfretune {
 namespace {
@@ -200,7 +201,7 @@ void SpoteditFrame::TellChangedStructure(const std::vector<StructureByte>& struc
       continue;
     }
     std::string name = StructureByteText(structure[k]);
-    if (std::find(changed.begin(), changed.end(), name) == changed.end()) {
+    if (!Contains(changed, name)) {
       changed.push_back(std::move(name));
     }
   }
