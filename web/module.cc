@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/extension_table.h"
+#include "app/image_json.h"
 #include "app/image_run.h"
 #include "app/program.h"
 #include "formats/core/field.h"
@@ -73,26 +74,6 @@ RfResult* Guarded(Call&& call) {
   }
 }
 
-// JSON's quoted string of the text.
-void AppendJsonString(std::string& json, std::string_view text) {
-  json += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20) {
-      constexpr char kHex[] = "0123456789abcdef";
-      json += "\\u00";
-      json += kHex[byte >> 4];
-      json += kHex[byte & 0xF];
-    } else {
-      json += c;
-    }
-  }
-  json += '"';
-}
-
 void AppendJsonStrings(std::string& json, const std::vector<std::string>& texts) {
   json += '[';
   for (std::size_t k = 0; k < texts.size(); ++k) {
@@ -100,17 +81,6 @@ void AppendJsonStrings(std::string& json, const std::vector<std::string>& texts)
     AppendJsonString(json, texts[k]);
   }
   json += ']';
-}
-
-// Hertz as a JSON number of megahertz, exactly: 935125000 gives 935.125.
-std::string MhzNumber(std::int64_t hertz) {
-  std::string text = std::to_string(hertz / 1000000);
-  std::int64_t fraction = hertz % 1000000;
-  if (fraction == 0) return text;
-  std::string digits = std::to_string(fraction);
-  digits.insert(0, 6 - digits.size(), '0');
-  while (digits.back() == '0') digits.pop_back();
-  return text.append(1, '.').append(digits);
 }
 
 RfResult* Table(std::string_view name, const ByteImage& bytes) {
@@ -210,6 +180,14 @@ RfResult* rf_list(const char* name, const uint8_t* bytes, size_t size, int csv) 
 RfResult* rf_preview(const char* name, const uint8_t* bytes, size_t size, int csv) {
   return Guarded(
       [&] { return ResultOf(PreviewImage(TextOf(name), ImageOf(bytes, size), csv != 0), false); });
+}
+
+RfResult* rf_list_json(const char* name, const uint8_t* bytes, size_t size) {
+  return Guarded([&] { return ResultOf(ListingJson(TextOf(name), ImageOf(bytes, size)), false); });
+}
+
+RfResult* rf_preview_json(const char* name, const uint8_t* bytes, size_t size) {
+  return Guarded([&] { return ResultOf(PreviewJson(TextOf(name), ImageOf(bytes, size)), false); });
 }
 
 RfResult* rf_convert(const char* name, const uint8_t* bytes, size_t size) {

@@ -54,6 +54,37 @@ RfResult* rf_list(const char* name, const uint8_t* bytes, size_t size, int csv);
 // What the batch would change, as --dry-run prints it (csv: --dry-run --csv).
 RfResult* rf_preview(const char* name, const uint8_t* bytes, size_t size, int csv);
 
+// The listing's records and their fields as JSON, each value the one the
+// CSV listing shows (see app/image_json.h for every key):
+//   {"family": "KPG25D file of a TK-941",
+//    "records": [{"location": "system 1 group 1", "state": "",
+//                 "derived": false, "outside_band": true,
+//                 "fields": [{"kind": "frequency", "mhz_column": "frequency_mhz",
+//                             "code_column": "frequency_code",
+//                             "hex_column": "frequency_hex", "offset": 279,
+//                             "width": 2, "inside_file": true, "hex": "41 9A",
+//                             "mhz": 935.0125, "mhz_text": "935.0125",
+//                             "code": 39489, "derived": false,
+//                             "outside_band": true, "editable": true}]}]}
+// Refused as rf_list refuses.
+RfResult* rf_list_json(const char* name, const uint8_t* bytes, size_t size);
+
+// What the batch would change as JSON, each value the one the CSV preview
+// shows: every changed field once, with the locations that show it and its
+// reading before and after; changed bytes in no field; every changed byte;
+// the counts of the preview's closing line:
+//   {"family": "...",
+//    "fields": [{"locations": ["system 1 group 1"], "kind": "frequency", ...,
+//                "offset": 279, "width": 2,
+//                "old": {"hex": "41 9A", "mhz": 935.0125, "mhz_text": "935.0125",
+//                        "code": 39489, "derived": false, "outside_band": true},
+//                "new": {"hex": "C1 97", "mhz": 927.0125, ...}}],
+//    "loose_bytes": [{"offset": 7, "old": "0A", "new": "0B"}],
+//    "bytes": [{"offset": 279, "old": "41", "new": "C1"}, ...],
+//    "frequencies": 1, "others": 1}
+// Refused as rf_preview refuses.
+RfResult* rf_preview_json(const char* name, const uint8_t* bytes, size_t size);
+
 // The batch: bytes are the file as the batch leaves it, text the preview of
 // its changes (as rf_preview gives it).
 RfResult* rf_convert(const char* name, const uint8_t* bytes, size_t size);

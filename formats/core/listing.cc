@@ -192,6 +192,11 @@ ByteChanges ChangesBetween(const ByteImage& before, const ByteImage& after) {
   return changes;
 }
 
+ReadingCells CellsOf(const FieldReading& reading) {
+  return {MhzColumn(reading), CodeColumn(reading), HexBytes(reading.bytes), reading.derived,
+          OutsideBand(reading)};
+}
+
 std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes) {
   std::vector<std::string> row(kListingColumns.size());
   row[ListingColumnIndex("location")] = LocationText(record.location);
@@ -202,13 +207,13 @@ std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage&
     // A field the end of the file cuts through has no bytes to show: those
     // past the end read as 0, and would make up a value the file never held.
     if (!bytes.Contains(field.offset, field.width)) continue;
-    const FieldReading reading = ReadField(field, FieldBytes(bytes, field));
-    derived = derived || reading.derived;
-    outside = outside || OutsideBand(reading);
+    ReadingCells cells = CellsOf(ReadField(field, FieldBytes(bytes, field)));
+    derived = derived || cells.derived;
+    outside = outside || cells.outside_band;
     const FieldColumns& columns = ColumnsOf(field.kind);
-    if (!columns.mhz.empty()) row[ListingColumnIndex(columns.mhz)] = MhzColumn(reading);
-    if (!columns.code.empty()) row[ListingColumnIndex(columns.code)] = CodeColumn(reading);
-    row[ListingColumnIndex(columns.hex)] = HexBytes(reading.bytes);
+    if (!columns.mhz.empty()) row[ListingColumnIndex(columns.mhz)] = std::move(cells.mhz);
+    if (!columns.code.empty()) row[ListingColumnIndex(columns.code)] = std::move(cells.code);
+    row[ListingColumnIndex(columns.hex)] = std::move(cells.hex);
   }
   row[ListingColumnIndex("mhz_derived")] = derived ? "yes" : "";
   row[ListingColumnIndex("outside_band")] = outside ? "yes" : "";
@@ -237,12 +242,6 @@ FieldKey KeyOf(const ListedField& field) {
   return {field.offset,           field.width,    field.kind,           coding.kind,
           coding.code_at_902_mhz, coding.derived, coding.hertz_per_unit};
 }
-
-// A changed field with every location that shows it.
-struct ChangedField {
-  const ListedField* field;
-  std::vector<std::string> locations;
-};
 
 std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string text;
@@ -328,16 +327,13 @@ std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool
   return text;
 }
 
-PreviewReport PreviewChanges(const FileListing& listing, const ByteImage& before,
-                             const ByteChanges& changes, bool csv) {
+PreviewedChanges PreviewedChangesOf(const FileListing& listing, const ByteImage& before,
+                                    const ByteChanges& changes) {
   ByteImage after = before;
   for (const auto& [offset, values] : changes) after.WriteByte(offset, values.second);
 
-  // Records of different systems may lie over the same bytes, so one field
-  // can be shown at several locations: it is one change, on one line that
-  // names them all, in the order the listing meets them, and counted once,
-  // as the batch changes it once.
-  std::vector<ChangedField> fields;
+  PreviewedChanges previewed;
+  std::vector<ChangedField>& fields = previewed.fields;
   std::map<FieldKey, std::size_t> index;
   std::set<std::int64_t> named;
   for (const ListedRecord& record : listing.records) {
@@ -351,49 +347,60 @@ PreviewReport PreviewChanges(const FileListing& listing, const ByteImage& before
       }
       if (!changed) continue;
       const auto [at, first] = index.emplace(KeyOf(field), fields.size());
-      if (first) fields.push_back({&field, {}});
+      if (first) fields.push_back({field, {}, {}, {}});
       std::vector<std::string>& locations = fields[at->second].locations;
       const std::string location = LocationText(record.location);
       if (locations.empty() || locations.back() != location) locations.push_back(location);
     }
   }
-
-  std::string text = csv ? CsvRow(kPreviewColumns) : "";
-  std::size_t frequencies = 0;
-  std::size_t others = 0;
-  for (const ChangedField& changed : fields) {
-    const ListedField& field = *changed.field;
-    const FieldReading old_reading = ReadField(field, FieldBytes(before, field));
-    const FieldReading new_reading = ReadField(field, FieldBytes(after, field));
-    (IsFrequency(field.kind) ? frequencies : others) += 1;
-    if (csv) {
-      text += CsvRow({Joined(changed.locations, "; "), std::string(FieldName(field.kind)),
-                      std::to_string(field.offset), HexBytes(old_reading.bytes),
-                      HexBytes(new_reading.bytes), MhzColumn(old_reading), MhzColumn(new_reading),
-                      CodeColumn(old_reading), CodeColumn(new_reading),
-                      new_reading.derived ? "yes" : "", OutsideBand(new_reading) ? "yes" : ""});
-    } else {
-      text += Joined(changed.locations, ", ") + ": " + std::string(FieldName(field.kind)) + " " +
-              ValueText(field, old_reading, false) + " -> " + ValueText(field, new_reading, true) +
-              std::string(kLineEnd);
-    }
+  for (ChangedField& changed : fields) {
+    changed.before = ReadField(changed.field, FieldBytes(before, changed.field));
+    changed.after = ReadField(changed.field, FieldBytes(after, changed.field));
+    (IsFrequency(changed.field.kind) ? previewed.frequencies : previewed.others) += 1;
   }
   // A changed byte in no field the family names is still shown, never
   // left out of the preview.
   for (const auto& [offset, values] : changes) {
     if (named.count(offset) != 0) continue;
-    ++others;
-    const std::vector<std::uint8_t> old_byte{values.first};
-    const std::vector<std::uint8_t> new_byte{values.second};
+    ++previewed.others;
+    previewed.loose_bytes.push_back({offset, values.first, values.second});
+  }
+  return previewed;
+}
+
+PreviewReport PreviewChanges(const FileListing& listing, const ByteImage& before,
+                             const ByteChanges& changes, bool csv) {
+  const PreviewedChanges previewed = PreviewedChangesOf(listing, before, changes);
+  std::string text = csv ? CsvRow(kPreviewColumns) : "";
+  for (const ChangedField& changed : previewed.fields) {
+    const ListedField& field = changed.field;
     if (csv) {
-      text += CsvRow({"offset " + std::to_string(offset), "byte", std::to_string(offset),
-                      HexBytes(old_byte), HexBytes(new_byte), "", "", "", "", "", ""});
+      const ReadingCells old_cells = CellsOf(changed.before);
+      const ReadingCells new_cells = CellsOf(changed.after);
+      text += CsvRow({Joined(changed.locations, "; "), std::string(FieldName(field.kind)),
+                      std::to_string(field.offset), old_cells.hex, new_cells.hex, old_cells.mhz,
+                      new_cells.mhz, old_cells.code, new_cells.code, new_cells.derived ? "yes" : "",
+                      new_cells.outside_band ? "yes" : ""});
     } else {
-      text += "byte at offset " + std::to_string(offset) + ": 0x" + TwoHexDigits(values.first) +
-              " -> 0x" + TwoHexDigits(values.second) + std::string(kLineEnd);
+      text += Joined(changed.locations, ", ") + ": " + std::string(FieldName(field.kind)) + " " +
+              ValueText(field, changed.before, false) + " -> " +
+              ValueText(field, changed.after, true) + std::string(kLineEnd);
     }
   }
-  return {text, frequencies, others};
+  for (const ChangedLooseByte& loose : previewed.loose_bytes) {
+    const std::vector<std::uint8_t> old_byte{loose.before};
+    const std::vector<std::uint8_t> new_byte{loose.after};
+    if (csv) {
+      text +=
+          CsvRow({"offset " + std::to_string(loose.offset), "byte", std::to_string(loose.offset),
+                  HexBytes(old_byte), HexBytes(new_byte), "", "", "", "", "", ""});
+    } else {
+      text += "byte at offset " + std::to_string(loose.offset) + ": 0x" +
+              TwoHexDigits(loose.before) + " -> 0x" + TwoHexDigits(loose.after) +
+              std::string(kLineEnd);
+    }
+  }
+  return {text, previewed.frequencies, previewed.others};
 }
 
 std::string PreviewText(const FileListing& listing, const ByteImage& before,

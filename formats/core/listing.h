@@ -98,10 +98,54 @@ std::size_t ListingColumnIndex(std::string_view column);
 // The cells of one record's row.
 std::vector<std::string> ListingRow(const ListedRecord& record, const ByteImage& bytes);
 
+// What the CSV of the listing and of the preview show of one field's
+// reading: its MHz ("935.0125", or 5 decimals where the field holds ten
+// hertz), its code, its bytes ("48 8F"), "" for what it lacks; whether the
+// MHz are derived and whether they lie outside 902-928 MHz.
+struct ReadingCells {
+  std::string mhz;
+  std::string code;
+  std::string hex;
+  bool derived = false;
+  bool outside_band = false;
+};
+ReadingCells CellsOf(const FieldReading& reading);
+
 std::string ListingText(const FileListing& listing, const ByteImage& bytes, bool csv);
 
 // Every byte at which two images of one file differ.
 ByteChanges ChangesBetween(const ByteImage& before, const ByteImage& after);
+
+// A field that changes, read before and after, with every location that
+// shows it in the order the listing meets them: records of different
+// systems may lie over the same bytes, and it is one change, as the batch
+// makes it once.
+struct ChangedField {
+  ListedField field;
+  std::vector<std::string> locations;
+  FieldReading before;
+  FieldReading after;
+};
+
+// A changed byte that lies in no field the family names.
+struct ChangedLooseByte {
+  std::int64_t offset = 0;
+  std::uint8_t before = 0;
+  std::uint8_t after = 0;
+};
+
+// The changes as the preview tells them: the fields, then the loose bytes,
+// each in the preview's order; and the counts, changed frequency fields
+// (each once) and other changed bytes (each field of another kind once,
+// each loose byte once).
+struct PreviewedChanges {
+  std::vector<ChangedField> fields;
+  std::vector<ChangedLooseByte> loose_bytes;
+  std::size_t frequencies = 0;
+  std::size_t others = 0;
+};
+PreviewedChanges PreviewedChangesOf(const FileListing& listing, const ByteImage& before,
+                                    const ByteChanges& changes);
 
 // The preview's lines of the changes, without its closing count, and the
 // counts: changed frequency fields, each once however many records show

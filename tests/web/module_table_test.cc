@@ -1,16 +1,18 @@
 // What the page's table and picture are made of: rf_table's rows are the
 // listing's CSV rows, its editable cells those the editor reaches, and its
-// marks one for each stored frequency.
+// marks one for each stored frequency; rf_list_json's records say the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/family_fixtures.h"
 #include "app/image_run.h"
 #include "formats/kpg25d/kpg25d_layout.h"
+#include "tests/support/json_reader.h"
 #include "web/module.h"
 
 namespace rfretune {
@@ -148,11 +150,52 @@ TEST(ModuleTableTest, DerivedValuesAreMarkedAsSuch) {
   }
 }
 
+// The table and the JSON listing of the same records agree on which cells
+// take a value and which records lie outside the band.
+TEST(ModuleTableTest, JsonListingMarksWhatTheTableMarks) {
+  for (const DemoFile& demo : AllDemoFiles()) {
+    SCOPED_TRACE(demo.name);
+    const Result table = Call(rf_table(demo.name.c_str(), demo.bytes.data(), demo.bytes.size()));
+    const Result listing =
+        Call(rf_list_json(demo.name.c_str(), demo.bytes.data(), demo.bytes.size()));
+    ASSERT_EQ(rf_status(table.get()), rf_status(listing.get()));
+    if (rf_status(table.get()) != RF_DONE) continue;
+    const std::optional<testing::Json> rows = testing::ReadJson(TextOf(table));
+    const std::optional<testing::Json> records = testing::ReadJson(TextOf(listing));
+    ASSERT_TRUE(rows && records);
+    ASSERT_EQ((*rows)["rows"].items.size(), (*records)["records"].items.size());
+    for (std::size_t r = 0; r < (*rows)["rows"].items.size(); ++r) {
+      const testing::Json& row = (*rows)["rows"].items[r];
+      const testing::Json& record = (*records)["records"].items[r];
+      std::vector<std::string> table_editable;
+      for (const testing::Json& column : row["editable"].items)
+        table_editable.push_back(column.text);
+      std::vector<std::string> json_editable;
+      for (const testing::Json& field : record["fields"].items) {
+        if (field["editable"].boolean) json_editable.push_back(field["mhz_column"].text);
+      }
+      EXPECT_EQ(json_editable, table_editable) << record["location"].text;
+      EXPECT_EQ(record["outside_band"].boolean, row["outside"].boolean) << record["location"].text;
+    }
+  }
+}
+
 TEST(ModuleTableTest, RefusedFilesGetTheProgramsWords) {
   const std::vector<std::uint8_t> bytes(64, 0);
-  const Result unknown = Call(rf_table("radio.xyz", bytes.data(), bytes.size()));
-  EXPECT_EQ(rf_status(unknown.get()), RF_REFUSED);
-  EXPECT_EQ(TextOf(unknown), "File RADIO.XYZ not found\r\n");
+  for (RfResult* (*call)(const char*, const uint8_t*, size_t) :
+       {rf_table, rf_list_json, rf_preview_json}) {
+    const Result unknown = Call(call("radio.xyz", bytes.data(), bytes.size()));
+    EXPECT_EQ(rf_status(unknown.get()), RF_REFUSED);
+    EXPECT_EQ(TextOf(unknown), "File RADIO.XYZ not found\r\n");
+  }
+  // A withdrawn type: the JSON calls refuse in the listing's and the
+  // preview's words.
+  const Result listed = Call(rf_list("radio.B90", bytes.data(), bytes.size(), 1));
+  const Result previewed = Call(rf_preview("radio.B90", bytes.data(), bytes.size(), 1));
+  ASSERT_EQ(rf_status(listed.get()), RF_REFUSED);
+  EXPECT_EQ(TextOf(Call(rf_list_json("radio.B90", bytes.data(), bytes.size()))), TextOf(listed));
+  EXPECT_EQ(TextOf(Call(rf_preview_json("radio.B90", bytes.data(), bytes.size()))),
+            TextOf(previewed));
   const Result too_large = Call(rf_too_large("big.910"));
   EXPECT_EQ(rf_status(too_large.get()), RF_REFUSED);
   EXPECT_NE(TextOf(too_large).find("big.910"), std::string::npos);

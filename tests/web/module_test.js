@@ -12,6 +12,8 @@
 //   the preview as the change report;
 // - the table of records against the native module, and its cells against
 //   the CSV listing;
+// - the listing and the preview as JSON against the native module, and
+//   their values against the CSV listing's and the CSV preview's rows;
 // - the editors' verdicts and stored bytes for a table of typed values on
 //   every record of the demo files and of a sample of the corpus, against
 //   the native module (rfretune_native_module), one value and two in a row;
@@ -116,6 +118,9 @@ class WasmModule {
       case 'table':
       case 'convert':
         return this.call(call, name, bytes, bytes.length);
+      case 'list-json':
+      case 'preview-json':
+        return this.call(call.replace('-', '_'), name, bytes, bytes.length);
       case 'list':
       case 'preview':
         return this.call(call, name, bytes, bytes.length, Number(words[3]));
@@ -372,6 +377,120 @@ test('the table is the native module\'s, and its cells are the CSV listing\'s', 
         .filter(Boolean).join(', '));
   });
   Finish(t, tally, cells);
+});
+
+// The CSV listing's rows (header first) as the JSON listing's records make
+// them: each field's cells under its columns, a later field of a kind over
+// an earlier one, as the listing writes them.
+function ListingRowsOfJson(json, header) {
+  const rows = [header];
+  for (const record of json.records) {
+    const row = header.map(() => '');
+    const Set = (column, value) => {
+      if (column !== null) row[header.indexOf(column)] = value === null ? '' : String(value);
+    };
+    Set('location', record.location);
+    Set('state', record.state);
+    Set('mhz_derived', record.derived ? 'yes' : '');
+    Set('outside_band', record.outside_band ? 'yes' : '');
+    for (const field of record.fields) {
+      if (!field.inside_file) continue;
+      Set(field.hex_column, field.hex);
+      Set(field.mhz_column, field.mhz_text);
+      Set(field.code_column, field.code);
+    }
+    rows.push(row);
+  }
+  return rows;
+}
+
+// The CSV preview's rows (header first) as the JSON preview makes them.
+function PreviewRowsOfJson(json, header) {
+  const Cell = (value) => (value === null ? '' : String(value));
+  const rows = [header];
+  for (const field of json.fields) {
+    rows.push([field.locations.join('; '), field.kind.replace(/_/g, ' '), String(field.offset),
+               field.old.hex, field.new.hex, Cell(field.old.mhz_text), Cell(field.new.mhz_text),
+               Cell(field.old.code), Cell(field.new.code), field.new.derived ? 'yes' : '',
+               field.new.outside_band ? 'yes' : '']);
+  }
+  for (const loose of json.loose_bytes) {
+    rows.push([`offset ${loose.offset}`, 'byte', String(loose.offset), loose.old, loose.new,
+               '', '', '', '', '', '']);
+  }
+  return rows;
+}
+
+// Where rows made from JSON part from the CSV's rows; empty when they agree.
+function CsvRowsDiffer(expected, made) {
+  if (expected.length !== made.length) return `${made.length - 1} rows, the CSV has ${expected.length - 1}`;
+  for (let r = 0; r < expected.length; ++r) {
+    if (JSON.stringify(expected[r]) !== JSON.stringify(made[r])) {
+      return `row ${r}: ${JSON.stringify(made[r])}, the CSV has ${JSON.stringify(expected[r])}`;
+    }
+  }
+  return '';
+}
+
+// Where the JSON's reading disagrees with itself: a number of megahertz
+// and its text that name different values.
+function ReadingFault(reading) {
+  if ((reading.mhz === null) !== (reading.mhz_text === null)) return 'mhz without mhz_text';
+  if (reading.mhz === null) return '';
+  return Math.abs(reading.mhz - Number(reading.mhz_text)) < 0.0001 ? '' :
+    `mhz ${reading.mhz} shown as ${reading.mhz_text}`;
+}
+
+test('the listing and the preview as JSON are the native module\'s, and hold the CSV\'s values', async (t) => {
+  const tally = new Tally('JSON listing and preview against the native module');
+  const values = new Tally('JSON listing and preview against the CSV listing and preview');
+  const calls = inputs.all.flatMap((input) =>
+    ['list-json', 'preview-json'].map((call) => ({ input, words: [call, input.name, input.bytes] })));
+  const native = await NativeCalls(calls.map((c) => c.words));
+  const demosDone = new Set();
+  calls.forEach((c, k) => {
+    const [call] = c.words;
+    const label = `${c.input.id}: ${call}`;
+    const result = wasm.run(c.words);
+    tally.check(label, AgainstNative(result, native[k]), native[k] !== null && native[k].status === RF_REFUSED);
+    const csv = wasm.run([call === 'list-json' ? 'list' : 'preview', c.input.name, c.input.bytes, 1]);
+    if (result === null || csv === null || result.status !== RF_DONE || csv.status !== RF_DONE) {
+      values.check(label, result && csv && result.status === csv.status && result.text.equals(csv.text) ? '' :
+        'the JSON call and the CSV call do not refuse alike', true);
+      return;
+    }
+    let json;
+    try {
+      json = JSON.parse(result.text.toString('utf8'));
+    } catch (error) {
+      values.check(label, 'not JSON: ' + error.message);
+      return;
+    }
+    const rows = ParseCsv(csv.text.toString('utf8'));
+    let why = '';
+    if (call === 'list-json') {
+      const faults = json.records.flatMap((record) => record.fields.map(ReadingFault)).filter(Boolean);
+      why = faults.length > 0 ? faults[0] : CsvRowsDiffer(rows, ListingRowsOfJson(json, rows[0]));
+    } else {
+      const faults = json.fields.flatMap((field) => [ReadingFault(field.old), ReadingFault(field.new)])
+        .filter(Boolean);
+      const plain = wasm.run(['preview', c.input.name, c.input.bytes, 0]).text.toString('utf8');
+      const counts = /(\d+) frequenc(?:y|ies) and (\d+) other bytes? would change\.\r\n$/.exec(plain);
+      why = faults.length > 0 ? faults[0] :
+        CsvRowsDiffer(rows, PreviewRowsOfJson(json, rows[0])) ||
+        (!counts || Number(counts[1]) !== json.frequencies || Number(counts[2]) !== json.others ?
+          `counts ${json.frequencies} and ${json.others}, the preview says ${counts && counts[0]}` : '');
+    }
+    values.check(label, why);
+    if (!why && c.input.id.startsWith('demo/') && !c.input.id.includes(' ')) demosDone.add(label);
+  });
+  // Each call gave values on a demo file of each kind of file that takes the batch.
+  for (const demo of ['demo/radio.910', 'demo/kpg49d.dat']) {
+    for (const call of ['list-json', 'preview-json']) {
+      values.check(`${demo}: ${call}`, demosDone.has(`${demo}: ${call}`) ? '' : 'no values compared');
+    }
+  }
+  Finish(t, tally, values);
 });
 
 // Typed values, as the editor and the page take them: in the band, on and

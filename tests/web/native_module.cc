@@ -11,6 +11,8 @@
 //   table NAME BYTES
 //   list NAME BYTES CSV                       CSV: 0 or 1
 //   preview NAME BYTES CSV
+//   list-json NAME BYTES
+//   preview-json NAME BYTES
 //   convert NAME BYTES
 //   set NAME BYTES LOCATION COLUMN VALUE
 //   apply NAME BYTES PLAN_NAME PLAN DRY_RUN
@@ -104,6 +106,10 @@ bool Call(const Words& words) {
     WriteResult(rf_list(words[1].c_str(), Data(words[2]), words[2].size(), words[3] == "1"));
   } else if (call == "preview" && count == 4 && IsFlag(words[3])) {
     WriteResult(rf_preview(words[1].c_str(), Data(words[2]), words[2].size(), words[3] == "1"));
+  } else if (call == "list-json" && count == 3) {
+    WriteResult(rf_list_json(words[1].c_str(), Data(words[2]), words[2].size()));
+  } else if (call == "preview-json" && count == 3) {
+    WriteResult(rf_preview_json(words[1].c_str(), Data(words[2]), words[2].size()));
   } else if (call == "convert" && count == 3) {
     WriteResult(rf_convert(words[1].c_str(), Data(words[2]), words[2].size()));
   } else if (call == "set" && count == 6) {
