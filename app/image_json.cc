@@ -37,7 +37,9 @@ std::string MhzNumber(std::int64_t hertz) {
   // gives a JSON number rather than "-1.-5".
   const std::uint64_t magnitude =
       hertz < 0 ? 0 - static_cast<std::uint64_t>(hertz) : static_cast<std::uint64_t>(hertz);
-  std::string text = (hertz < 0 ? "-" : "") + std::to_string(magnitude / 1000000);
+  std::string text;
+  if (hertz < 0) text.push_back('-');
+  text.append(std::to_string(magnitude / 1000000));
   const std::uint64_t fraction = magnitude % 1000000;
   if (fraction == 0) return text;
   std::string digits = std::to_string(fraction);
