@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <tuple>
 
 #include "formats/core/band.h"
@@ -335,14 +334,22 @@ PreviewedChanges PreviewedChangesOf(const FileListing& listing, const ByteImage&
   PreviewedChanges previewed;
   std::vector<ChangedField>& fields = previewed.fields;
   std::map<FieldKey, std::size_t> index;
-  std::set<std::int64_t> named;
+  // Which bytes changed, and which of them a field names: one flag a byte
+  // of the image, since every field of every record is looked at.
+  enum : std::uint8_t { kUnchanged, kChanged, kNamed };
+  std::vector<std::uint8_t> marks(static_cast<std::size_t>(before.Size()), kUnchanged);
+  for (const auto& change : changes) {
+    if (before.Contains(change.first)) marks[static_cast<std::size_t>(change.first)] = kChanged;
+  }
   for (const ListedRecord& record : listing.records) {
     for (const ListedField& field : record.fields) {
       bool changed = false;
       for (int k = 0; k < field.width; ++k) {
-        if (changes.count(field.offset + k) != 0) {
+        if (!before.Contains(field.offset + k)) continue;
+        std::uint8_t& mark = marks[static_cast<std::size_t>(field.offset + k)];
+        if (mark != kUnchanged) {
           changed = true;
-          named.insert(field.offset + k);
+          mark = kNamed;
         }
       }
       if (!changed) continue;
@@ -361,7 +368,7 @@ PreviewedChanges PreviewedChangesOf(const FileListing& listing, const ByteImage&
   // A changed byte in no field the family names is still shown, never
   // left out of the preview.
   for (const auto& [offset, values] : changes) {
-    if (named.count(offset) != 0) continue;
+    if (before.Contains(offset) && marks[static_cast<std::size_t>(offset)] == kNamed) continue;
     ++previewed.others;
     previewed.loose_bytes.push_back({offset, values.first, values.second});
   }
