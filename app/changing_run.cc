@@ -102,8 +102,8 @@ std::string OutputFailure(int error) {
   return "Cannot write to standard output: " + SystemErrorText(error);
 }
 
-// Puts text out on `errors` as lines of its own, when there is any: what a
-// handler printed for the dialogue, when it is the reason a listing or
+// Puts text out on `errors` as lines of its own, when there is any: what
+// the file type's run printed for the dialogue, when it is the reason a listing or
 // preview failed, or a notice of the data file.
 void ReportToErrors(OutputSink& errors, const std::string& text) {
   if (!text.empty()) WriteErrorLine(errors, text);

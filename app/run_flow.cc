@@ -118,7 +118,7 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
                        });
 }
 
-// One data file's run, from the choice of its handler to the last message.
+// One data file's run, from the choice of its file type to the last message.
 int RunFile(const Options& options, const std::string& data_file_name, Console& console,
             OutputSink& errors, FileCalls& file_calls);
 

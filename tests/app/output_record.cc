@@ -76,7 +76,7 @@ std::vector<std::string> EditorScriptsFor(const std::string& file_name) {
   return {};
 }
 
-// A handler that prints this much has lost its way; the run is stopped
+// A run that prints this much has lost its way; the run is stopped
 // rather than left to fill the memory.
 constexpr std::size_t kOutputLimit = 8 * 1024 * 1024;
 

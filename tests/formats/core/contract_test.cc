@@ -2,7 +2,7 @@
 // use is refused untouched and never created, a second batch changes
 // nothing, a short file keeps its length and the bytes of the record its end
 // cuts through, and its demo file converts. One table over the endings, each
-// served by the handler the extension table gives it, over the demo file of
+// run by the file type the extension table gives it, over the demo file of
 // its type.
 #include <gtest/gtest.h>
 
