@@ -99,6 +99,13 @@ void PrintUsage(Console& console) {
   }
 }
 
+// A command line the program cannot follow: its problem, already printable,
+// on standard error with the way to the help. Returns the exit status 2.
+int ReportUsageError(OutputSink& errors, const std::string& problem) {
+  WriteErrorLine(errors, "rfretune: " + problem + " (see rfretune --help)");
+  return 2;
+}
+
 // --list and --dry-run. A preview's batch is the type's own batch, made in
 // the bytes that were read.
 int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
@@ -131,8 +138,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
             FileCalls& file_calls) {
   const std::variant<Options, UsageError> parsed = ParseOptions(arguments);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    WriteErrorLine(errors, "rfretune: " + PrintableText(usage->problem) + " (see rfretune --help)");
-    return 2;
+    return ReportUsageError(errors, PrintableText(usage->problem));
   }
   const Options& options = std::get<Options>(parsed);
   if (options.help || options.version) {
@@ -172,10 +178,8 @@ int ApplyPlan(const Options& options, Console& console, OutputSink& errors, File
   const std::string& name = options.data_file_name;
   const FileType* type = FileTypeOfName(name);
   if (type == nullptr || type->store == nullptr) {
-    WriteErrorLine(errors, "rfretune: --apply takes " + PlanEndings() +
-                               " files, whose frequencies are stored as frequencies (see "
-                               "rfretune --help)");
-    return 2;
+    return ReportUsageError(errors, "--apply takes " + PlanEndings() +
+                                        " files, whose frequencies are stored as frequencies");
   }
   const std::string plan_shown =
       *options.plan == "-" ? std::string("standard input") : PrintableText(*options.plan);
