@@ -111,8 +111,7 @@ int ReportUsageError(OutputSink& errors, const std::string& problem) {
 int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
                   FileCalls& file_calls) {
   const std::string& name = options.data_file_name;
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr || type->lister == nullptr) {
+  if (FileTypeOfNameWith(name, &FileType::lister) == nullptr) {
     WriteErrorLine(errors, RefusalText(name));
     return 1;
   }
@@ -176,8 +175,7 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
 
 int ApplyPlan(const Options& options, Console& console, OutputSink& errors, FileCalls& file_calls) {
   const std::string& name = options.data_file_name;
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr || type->store == nullptr) {
+  if (FileTypeOfNameWith(name, &FileType::store) == nullptr) {
     return ReportUsageError(errors, "--apply takes " + PlanEndings() +
                                         " files, whose frequencies are stored as frequencies");
   }
