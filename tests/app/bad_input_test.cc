@@ -44,7 +44,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/run_flow.h"
 #include "io/terminal.h"
 #include "tests/support/test_support.h"

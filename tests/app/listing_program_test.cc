@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/image_run.h"
 #include "fuzz/fuzz_harness.h"
 #include "tests/app/corpus_entry.h"

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "app/extension_table.h"
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/run_flow.h"
 #include "formats/core/demo_file.h"
 #include "fuzz/fuzz_harness.h"

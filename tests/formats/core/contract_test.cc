@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/extension_table.h"
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "formats/core/demo_file.h"
 #include "tests/support/test_support.h"
 
