@@ -115,7 +115,9 @@ TEST(ExtensionTableTest, TakesARowOnlyWithThePartTheRunNeeds) {
   };
   for (const auto& c : cases) {
     const FileType* row = FileTypeOfName(c.name);
-    if (c.batch) ASSERT_NE(row, nullptr) << c.name;
+    if (c.batch) {
+      ASSERT_NE(row, nullptr) << c.name;
+    }
     const auto expected = [&](bool has) { return has ? row : nullptr; };
     EXPECT_EQ(FileTypeOfNameWith(c.name, &FileType::batch), expected(c.batch)) << c.name;
     EXPECT_EQ(FileTypeOfNameWith(c.name, &FileType::lister), expected(c.lister)) << c.name;
