@@ -102,8 +102,8 @@ std::string OutputFailure(int error) {
   return "Cannot write to standard output: " + SystemErrorText(error);
 }
 
-// Puts text out on `errors` as lines of its own, when there is any: what a
-// handler printed for the dialogue, when it is the reason a listing or
+// Puts text out on `errors` as lines of its own, when there is any: what
+// the file type's run printed for the dialogue, when it is the reason a listing or
 // preview failed, or a notice of the data file.
 void ReportToErrors(OutputSink& errors, const std::string& text) {
   if (!text.empty()) WriteErrorLine(errors, text);
@@ -286,14 +286,10 @@ ChangeOutcome RunChangingWork(const std::string& name, bool backup, Console& con
 
 ChangeOutcome RunDataFile(const std::string& name, bool backup, Console& console,
                           OutputSink& errors, FileCalls& file_calls) {
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr || type->batch == nullptr) {
+  const FileType* type = FileTypeOfNameWith(name, &FileType::batch);
+  if (type == nullptr) {
     // Nothing to open: an ending no type has, or a withdrawn type.
-    if (type == nullptr) {
-      console.PrintLine(NotFoundText(name));
-    } else {
-      for (std::string_view line : type->refusal) console.PrintLine(line);
-    }
+    for (const std::string& line : RefusalLines(name)) console.PrintLine(line);
     return RunEnd(name, console, errors).End({}, false);
   }
   if (!type->processing_line.empty()) console.PrintLine(type->processing_line);

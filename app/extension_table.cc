@@ -104,6 +104,12 @@ std::string NotFoundText(std::string_view data_file_name) {
   return "File " + PrintableText(name) + " not found";
 }
 
+std::vector<std::string> RefusalLines(std::string_view data_file_name) {
+  const FileType* type = FileTypeOfName(data_file_name);
+  if (type == nullptr) return {NotFoundText(data_file_name)};
+  return {type->refusal.begin(), type->refusal.end()};
+}
+
 std::string KnownEndings() {
   std::string endings;
   for (const FileType& row : kExtensionTable) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/core/file_type.h"
 
@@ -28,12 +29,26 @@ const FileType* FileTypeFor(int format_number);
 // The row a name's ending selects; none for an unknown ending.
 const FileType* FileTypeOfName(std::string_view data_file_name);
 
+// The row a name's ending selects when it has the part the caller needs
+// (`&FileType::lister`, `&FileType::store`, ...); none for an unknown ending
+// or a row without that part, which is the run's cue for the name's
+// refusal (RefusalLines).
+template <typename Part>
+const FileType* FileTypeOfNameWith(std::string_view data_file_name, Part FileType::*part) {
+  const FileType* type = FileTypeOfName(data_file_name);
+  return type != nullptr && type->*part != nullptr ? type : nullptr;
+}
+
 // The endings that take a plan, in the table's order: ".910, .DAT and .810".
 std::string PlanEndings();
 
 // "File NAME not found", the name upper-cased: what a name whose ending is
 // in no row gets.
 std::string NotFoundText(std::string_view data_file_name);
+
+// What a name gets when its type does not take the file: NotFoundText for
+// an ending in no row, else the row's refusal lines.
+std::vector<std::string> RefusalLines(std::string_view data_file_name);
 
 // The endings the table serves, for the usage text.
 std::string KnownEndings();

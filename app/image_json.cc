@@ -127,8 +127,8 @@ void AppendByteChange(std::string& json, std::int64_t offset, std::uint8_t befor
 }
 
 std::optional<FileListing> ListingOf(std::string_view name, const ByteImage& bytes) {
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr || type->lister == nullptr) return std::nullopt;
+  const FileType* type = FileTypeOfNameWith(name, &FileType::lister);
+  if (type == nullptr) return std::nullopt;
   return type->lister(bytes);
 }
 

@@ -38,20 +38,16 @@ struct Listed {
 
 Listed ListedOf(std::string_view name, const ByteImage& bytes) {
   Listed listed;
-  listed.type = FileTypeOfName(name);
-  if (listed.type != nullptr && listed.type->lister != nullptr) {
-    listed.listing = listed.type->lister(bytes);
-  }
+  listed.type = FileTypeOfNameWith(name, &FileType::lister);
+  if (listed.type != nullptr) listed.listing = listed.type->lister(bytes);
   return listed;
 }
 
 }  // namespace
 
 std::string RefusalText(std::string_view name) {
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr) return NotFoundText(name) + std::string(kLineEnd);
   std::string text;
-  for (std::string_view line : type->refusal) text.append(line).append(kLineEnd);
+  for (const std::string& line : RefusalLines(name)) text.append(line).append(kLineEnd);
   return text;
 }
 
@@ -88,8 +84,7 @@ ImageRun PreviewImage(std::string_view name, const ByteImage& bytes, bool csv) {
 }
 
 bool EditableInImage(std::string_view name, const ListedRecord& record, FieldKind kind) {
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr || type->store == nullptr) return false;
+  if (FileTypeOfNameWith(name, &FileType::store) == nullptr) return false;
   // The editor reaches the records of a system it offers, by group.
   if (record.state != RecordState::kInUse || record.location.part != Location::Part::kGroup) {
     return false;

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 
 int main(int argc, char** argv) {
   using namespace rfretune;

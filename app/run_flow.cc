@@ -99,13 +99,19 @@ void PrintUsage(Console& console) {
   }
 }
 
+// A command line the program cannot follow: its problem, already printable,
+// on standard error with the way to the help. Returns the exit status 2.
+int ReportUsageError(OutputSink& errors, const std::string& problem) {
+  WriteErrorLine(errors, "rfretune: " + problem + " (see rfretune --help)");
+  return 2;
+}
+
 // --list and --dry-run. A preview's batch is the type's own batch, made in
 // the bytes that were read.
 int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
                   FileCalls& file_calls) {
   const std::string& name = options.data_file_name;
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr || type->lister == nullptr) {
+  if (FileTypeOfNameWith(name, &FileType::lister) == nullptr) {
     WriteErrorLine(errors, RefusalText(name));
     return 1;
   }
@@ -118,7 +124,7 @@ int ListOrPreview(const Options& options, Console& console, OutputSink& errors,
                        });
 }
 
-// One data file's run, from the choice of its handler to the last message.
+// One data file's run, from the choice of its file type to the last message.
 int RunFile(const Options& options, const std::string& data_file_name, Console& console,
             OutputSink& errors, FileCalls& file_calls);
 
@@ -131,8 +137,7 @@ int RunFlow(const std::vector<std::string>& arguments, Console& console, OutputS
             FileCalls& file_calls) {
   const std::variant<Options, UsageError> parsed = ParseOptions(arguments);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    WriteErrorLine(errors, "rfretune: " + PrintableText(usage->problem) + " (see rfretune --help)");
-    return 2;
+    return ReportUsageError(errors, PrintableText(usage->problem));
   }
   const Options& options = std::get<Options>(parsed);
   if (options.help || options.version) {
@@ -170,12 +175,9 @@ int RunFile(const Options& options, const std::string& data_file_name, Console& 
 
 int ApplyPlan(const Options& options, Console& console, OutputSink& errors, FileCalls& file_calls) {
   const std::string& name = options.data_file_name;
-  const FileType* type = FileTypeOfName(name);
-  if (type == nullptr || type->store == nullptr) {
-    WriteErrorLine(errors, "rfretune: --apply takes " + PlanEndings() +
-                               " files, whose frequencies are stored as frequencies (see "
-                               "rfretune --help)");
-    return 2;
+  if (FileTypeOfNameWith(name, &FileType::store) == nullptr) {
+    return ReportUsageError(errors, "--apply takes " + PlanEndings() +
+                                        " files, whose frequencies are stored as frequencies");
   }
   const std::string plan_shown =
       *options.plan == "-" ? std::string("standard input") : PrintableText(*options.plan);

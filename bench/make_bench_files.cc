@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

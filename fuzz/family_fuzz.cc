@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace rfretune::fuzz {

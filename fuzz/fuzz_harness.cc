@@ -21,7 +21,7 @@
 namespace rfretune::fuzz {
 namespace {
 
-// A handler that prints this much has lost its way: it is looping.
+// A run that prints this much has lost its way: it is looping.
 constexpr std::size_t kOutputLimit = 8 * 1024 * 1024;
 
 std::string WorkFolder();
@@ -56,7 +56,7 @@ class BoundedOutput : public OutputSink {
  public:
   void Write(std::string_view text) override {
     written_ += text.size();
-    if (written_ > kOutputLimit) Fail("output without bound: the handler loops");
+    if (written_ > kOutputLimit) Fail("output without bound: the run loops");
   }
 
  private:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/core/family_fixtures.h"  // LayoutFields, LayoutWalk
+#include "formats/core/fixture_contract.h"  // LayoutFields, LayoutWalk
 #include "io/byte_image.h"
 
 namespace rfretune::fuzz {

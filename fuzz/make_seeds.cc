@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/journal_fuzz.h"
 #include "io/journal.h"

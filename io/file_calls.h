@@ -1,4 +1,5 @@
-// The system calls through which a DataFile reads and writes its bytes.
+// The system calls through which the file session, its journal and the
+// backup copy read and write a file's bytes.
 // The program uses them as they are; fault tests put a subclass in their
 // place to make a read, a write or a sync fail where they choose, the way a
 // failing disk would, without touching anything outside the process.

@@ -1,7 +1,7 @@
-// What a DataFile needs of the system beyond reading and writing bytes:
-// opening a data file and holding it against other programs, telling the
-// file's identity, copying it with its holes into a backup's new file and
-// making that file and its name durable. One implementation per system
+// What the file session needs of the system beyond reading and writing
+// bytes: opening a data file and holding it against other programs, telling
+// the file's identity, copying it with its holes into a backup's new file
+// and making that file and its name durable. One implementation per system
 // (file_system_posix.cc, file_system_windows.cc); only io/ uses it.
 #ifndef RFRETUNE_IO_FILE_SYSTEM_H_
 #define RFRETUNE_IO_FILE_SYSTEM_H_

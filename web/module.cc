@@ -84,9 +84,8 @@ void AppendJsonStrings(std::string& json, const std::vector<std::string>& texts)
 }
 
 RfResult* Table(std::string_view name, const ByteImage& bytes) {
-  const FileType* type = FileTypeOfName(name);
-  const std::optional<FileListing> listing =
-      type != nullptr && type->lister != nullptr ? type->lister(bytes) : std::nullopt;
+  const FileType* type = FileTypeOfNameWith(name, &FileType::lister);
+  const std::optional<FileListing> listing = type != nullptr ? type->lister(bytes) : std::nullopt;
   if (!listing) {
     ImageRun refused;
     refused.text = RefusalText(name);

@@ -2,12 +2,23 @@
 // of data and pure functions over a file's image. Nothing here opens a
 // file: the program's run reads the file into an image, hands the image to
 // these functions, and writes back what they changed (app/changing_run.h).
+//
+// A family registers its rows for the program in
+// formats/<family>/<family>_registration.h, which defines
+//
+//   inline constexpr FileType k<Family>FileTypes[] = {...};
+//
+// <family> being the family's folder as RFRETUNE_FAMILIES (the top
+// CMakeLists.txt) names it, and <Family> the same with its first letter
+// upper-cased (kpg25d: kKpg25dFileTypes). The build writes these names into
+// the extension table from that list, and checks each with IsFamilyFileTypes.
 #ifndef RFRETUNE_FORMATS_CORE_FILE_TYPE_H_
 #define RFRETUNE_FORMATS_CORE_FILE_TYPE_H_
 
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "formats/core/change_report.h"
 #include "formats/core/field.h"
@@ -61,6 +72,11 @@ struct FileType {
   // withdrawn type, or what a file it does not support gets.
   std::span<const std::string_view> refusal = {};
 };
+
+// True for the type of k<Family>FileTypes: an array of one row or more.
+template <typename Rows>
+constexpr bool IsFamilyFileTypes =
+    std::extent_v<Rows> > 0 && std::is_same_v<std::remove_extent_t<Rows>, const FileType>;
 
 }  // namespace rfretune
 

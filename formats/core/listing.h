@@ -59,7 +59,7 @@ struct FileListing {
 // "receive", "transmit attribute": a field's kind as the preview names it.
 std::string_view FieldName(FieldKind kind);
 
-// What a file of one type holds; nothing for a file the type's handler
+// What a file of one type holds; nothing for a file the type's run
 // would refuse as not supported.
 using Lister = std::optional<FileListing> (*)(const ByteImage& bytes);
 

@@ -26,8 +26,8 @@ constexpr Le16Bytes SplitLe16(std::int64_t value) {
   return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF)};
 }
 
-// The value of the `width` bytes (1 or 2) at the offset of any byte source
-// (bytes outside the file read 0, as the source has it).
+// The value of the `width` bytes (1 or 2) at the offset of a file's image
+// (bytes outside the file read 0, as the image has it).
 inline int ReadLe(const ByteImage& bytes, std::int64_t offset, int width) {
   return width >= 2 ? JoinLe16(bytes.ReadByte(offset), bytes.ReadByte(offset + 1))
                     : bytes.ReadByte(offset);

@@ -115,7 +115,7 @@ DatRecordSpec DatRecordOf(const DatVariantDescription& variant, std::uint8_t gro
 
 namespace {
 
-// A file with something for every path of the handler: frequencies to move
+// A file with something for every path of the batch: frequencies to move
 // on both roles, frequencies already in the band, attributes to mark, an
 // absent system by either byte, a trunked system and a group number used
 // twice.

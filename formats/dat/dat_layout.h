@@ -7,8 +7,8 @@
 // group count and trunk marker lie, the unit of a stored frequency, the
 // frequency attributes and every text) is gathered in one
 // `DatVariantDescription` per variant, and the batch rules in one table per
-// variant (dat_rules.h), so that one handler, one batch and one editor serve
-// both.
+// variant (dat_rules.h), so that one file type's run, one batch and one editor
+// serve both.
 //
 // All offsets are 0-based byte offsets from the start of the file.
 #ifndef RFRETUNE_FORMATS_DAT_DAT_LAYOUT_H_
@@ -219,9 +219,9 @@ static_assert(9999999 * 100 / kKpg49dDescription.hertz_per_code_unit < 100000000
 static_assert(9999999 * 100 / kKpg35dDescription.hertz_per_code_unit < 100000000);
 
 // --- Walk ------------------------------------------------------------------
-// The one walk from the system table to the group records, over any byte
-// source: the open DataFile for the batch and the editor, an image for the
-// builders, the fuzz oracle and the tests.
+// The one walk from the system table to the group records, over a file's
+// image: the one the session read for the batch and the editor, one built
+// for the builders, the fuzz oracle and the tests.
 //
 // Only bytes inside the file are trusted. A system whose table entry does
 // not lie wholly inside the file counts as absent, and a group count

@@ -1,7 +1,7 @@
 // The batch rules of the .DAT family: how the whole megahertz of one
 // receive or transmit frequency move into 902-928 MHz, one table per
-// variant. Pure functions of the frequency's bytes; the handler walks the
-// file and writes what they return.
+// variant. Pure functions of the frequency's bytes; the batch walks the
+// file's image and writes what they return.
 #ifndef RFRETUNE_FORMATS_DAT_DAT_RULES_H_
 #define RFRETUNE_FORMATS_DAT_DAT_RULES_H_
 
@@ -73,7 +73,7 @@ inline constexpr DatVariantRules kDatVariantRules[] = {
     {&kKpg35dDescription, kKpg35dRules},
 };
 
-// Every variant the handler recognises has its rules. Compared by name: the
+// Every variant the family recognises has its rules. Compared by name: the
 // addresses of two objects are not comparable in a constant expression
 // under every compiler setting.
 constexpr bool EveryVariantHasRules() {

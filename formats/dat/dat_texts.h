@@ -1,4 +1,4 @@
-// What the .DAT handler and editor print for each variant: its processing
+// What the .DAT run and editor print for each variant: its processing
 // line, its Spotedit screens and its batch report.
 #ifndef RFRETUNE_FORMATS_DAT_DAT_TEXTS_H_
 #define RFRETUNE_FORMATS_DAT_DAT_TEXTS_H_

@@ -1,61 +1,42 @@
 #include "formats/kpg25d/kpg25d_listing.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "formats/core/system_listing.h"
 #include "formats/kpg25d/kpg25d_layout.h"
 
 namespace rfretune {
 namespace {
 
 FileListing ListKpg25dFile(const ByteImage& bytes, std::string family) {
-  FileListing listing{std::move(family), {}};
-  listing.first_group_number = kKpg25dFirstGroupNumber;
-  listing.last_group_number = kKpg25dLastGroupNumber;
   using Role = StructureByte::Role;
-  for (int slot = 0; slot < kKpg25dSystemCount; ++slot) {
-    const Kpg25dSystemEntry entry = ReadKpg25dSystemEntry(bytes, slot);
-    const Location system = SystemLocation(slot + 1);
+  SystemTableReading reading;
+  reading.system_count = kKpg25dSystemCount;
+  reading.first_group_number = kKpg25dFirstGroupNumber;
+  reading.last_group_number = kKpg25dLastGroupNumber;
+  // Systems are numbered from 1, their slots in the table from 0.
+  reading.read_system = [&](int number, const Location& system,
+                            std::vector<StructureByte>& structure) {
+    const int slot = number - 1;
     // A system's trunk marker is a byte of its first record's code, a field
     // of its own.
-    listing.structure.insert(listing.structure.end(),
-                             {{Kpg25dPointerLowOffset(slot), system, Role::kSystemEntry},
-                              {Kpg25dPointerHighOffset(slot), system, Role::kSystemEntry},
-                              {Kpg25dGroupCountOffset(slot), system, Role::kGroupCount}});
-    const SystemState system_state = Kpg25dSystemStateOf(bytes, entry);
-    const RecordState state = system_state.listed;
-    // The editor reaches a system's records only when it offers the system
-    // (a trunked one it shows, then refuses).
-    const bool reached = system_state.offered == SpoteditSystem::kEditable ||
-                         system_state.offered == SpoteditSystem::kTrunked;
-    if (state != RecordState::kInUse && state != RecordState::kTrunked) {
-      listing.records.push_back({system, state, {}});
-      continue;
-    }
-    const bool trunked = state == RecordState::kTrunked;
-    if (trunked) listing.records.push_back({system, state, {}});
-    std::vector<Kpg25dRecord> records;
-    std::vector<GroupedRecord> grouped;
-    ForEachKpg25dSystemRecord(bytes, entry, [&](const Kpg25dRecord& record) {
-      records.push_back(record);
-      // A group number past the end would read as 0.
-      grouped.push_back({bytes.Contains(record.offset + kKpg25dGroupNumberField)
-                             ? std::optional<int>(record.group_number)
-                             : std::nullopt,
-                         record.inside && reached});
-    });
-    const std::vector<Location> locations = SystemRecordLocations(
-        slot + 1, grouped, kKpg25dFirstGroupNumber, kKpg25dLastGroupNumber);
-    for (std::size_t k = 0; k < records.size(); ++k) {
-      RecordState state = trunked ? RecordState::kTrunked : RecordState::kInUse;
-      if (!records[k].inside) state = RecordState::kPartlyOutside;
-      listing.records.push_back({locations[k], state, records[k].Fields()});
-      listing.structure.push_back(
-          {records[k].offset + kKpg25dGroupNumberField, locations[k], Role::kGroupNumber});
-    }
-  }
-  return listing;
+    structure.insert(structure.end(), {{Kpg25dPointerLowOffset(slot), system, Role::kSystemEntry},
+                                       {Kpg25dPointerHighOffset(slot), system, Role::kSystemEntry},
+                                       {Kpg25dGroupCountOffset(slot), system, Role::kGroupCount}});
+    return Kpg25dSystemStateOf(bytes, ReadKpg25dSystemEntry(bytes, slot));
+  };
+  reading.read_records = [&](int number, const std::function<void(SystemRecordRead)>& visit) {
+    ForEachKpg25dSystemRecord(bytes, ReadKpg25dSystemEntry(bytes, number - 1),
+                              [&](const Kpg25dRecord& record) {
+                                visit({record.offset + kKpg25dGroupNumberField, record.group_number,
+                                       record.inside, record.Fields()});
+                              });
+  };
+  return ListSystemTable(std::move(family), bytes, reading);
 }
 
 }  // namespace

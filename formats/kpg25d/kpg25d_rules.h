@@ -1,6 +1,6 @@
 // The batch rules of the KPG25D family: how one group record's code and
 // flags move into 902-928 MHz. Pure functions of the record's bytes; the
-// handlers walk the file and write what these return.
+// batches walk the file's image and write what these return.
 #ifndef RFRETUNE_FORMATS_KPG25D_KPG25D_RULES_H_
 #define RFRETUNE_FORMATS_KPG25D_KPG25D_RULES_H_
 

@@ -4,7 +4,7 @@
 #ifndef RFRETUNE_FORMATS_KPG5D_KPG5D_TEST_REGISTRATION_H_
 #define RFRETUNE_FORMATS_KPG5D_KPG5D_TEST_REGISTRATION_H_
 
-#include "formats/core/family_fixtures.h"
+#include "formats/core/fixture_contract.h"
 
 namespace rfretune {
 

@@ -44,7 +44,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/run_flow.h"
 #include "io/terminal.h"
 #include "tests/support/test_support.h"
@@ -502,7 +502,7 @@ std::vector<Case> NameCases() {
   const std::string fullwidth = "@DIR@/radio.９００";
   const Reading b80_batch{"@DIR@/radio.B80", "", FileAfter::kBatch};
   return {
-      // Cut at 4096: the key of what is left is 910, so the TK-941 handler
+      // Cut at 4096: the key of what is left is 910, so the TK-941 run
       // gets the cut name, which no system can open.
       {"OverlongNameIsCutAt4096",
        q,
@@ -911,7 +911,7 @@ INSTANTIATE_TEST_SUITE_P(BadInputAtTheFrequencyQuestion, BadInputTest,
 INSTANTIATE_TEST_SUITE_P(BadInputAtTheRxTxChoice, BadInputTest, ::testing::ValuesIn(ChoiceCases()),
                          CaseName);
 
-// A piped name may hold a NUL byte. The run flow picks the handler by the
+// A piped name may hold a NUL byte. The run flow picks the file type by the
 // ending after it, while the system would read the name only up to the NUL:
 // without a check, a .DAT file named before the NUL would be opened and
 // rewritten by the TK-930 rules. No file can have such a name: the run

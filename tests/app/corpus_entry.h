@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace rfretune::testing {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "fuzz/fuzz_harness.h"
 #include "tests/app/corpus_entry.h"
 

@@ -83,7 +83,7 @@ std::vector<ErrorPath> ErrorPaths() {
        {},
        1,
        "RADIO.TXT not found"},
-      {"withdrawn type, listed: the handler's lines",
+      {"withdrawn type, listed: the type's refusal lines",
        {"--list", "DIR/radio.B90"},
        nullptr,
        "",

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/extension_table.h"
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 
 namespace rfretune {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 
 namespace rfretune {
 namespace {

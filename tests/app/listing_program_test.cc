@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/image_run.h"
 #include "fuzz/fuzz_harness.h"
 #include "tests/app/corpus_entry.h"
@@ -152,7 +152,7 @@ TEST_P(PreviewMatchesRunTest, PreviewNamesExactlyTheBytesTheBatchChanges) {
   const Finished run = RunPiped({"--no-backup", name}, "");
   const Bytes after = ReadFileBytes(name);
   // The batch made in memory, as the page makes it, leaves what the
-  // handler leaves in the file, or is refused in the preview's words.
+  // file's run leaves in the file, or is refused in the preview's words.
   const ImageRun converted = ConvertImage(name, ByteImage(c.image));
   if (c.refused) {
     EXPECT_EQ(preview.status, 1);

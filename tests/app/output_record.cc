@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "app/extension_table.h"
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/run_flow.h"
 #include "formats/core/demo_file.h"
 #include "fuzz/fuzz_harness.h"
@@ -76,7 +76,7 @@ std::vector<std::string> EditorScriptsFor(const std::string& file_name) {
   return {};
 }
 
-// A handler that prints this much has lost its way; the run is stopped
+// A run that prints this much has lost its way; the run is stopped
 // rather than left to fill the memory.
 constexpr std::size_t kOutputLimit = 8 * 1024 * 1024;
 

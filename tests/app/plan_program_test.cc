@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/extension_table.h"
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/image_run.h"
 #include "formats/core/field.h"
 #include "formats/core/listing.h"

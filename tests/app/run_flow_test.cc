@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/extension_table.h"
 #include "tests/app/program_run.h"
@@ -94,6 +96,40 @@ TEST(ExtensionTableTest, EveryFormatNumberButTheFallbackHasItsOwnRow) {
   }
   EXPECT_EQ(rows.size(), 8u);
   EXPECT_EQ(FileTypeFor(0), nullptr);
+}
+
+// A run takes a name's row only when the row has the part the run needs;
+// otherwise the name gets its refusal: "not found" for an ending in no row,
+// the row's own lines for a withdrawn type.
+TEST(ExtensionTableTest, TakesARowOnlyWithThePartTheRunNeeds) {
+  const struct {
+    const char* name;
+    bool batch;
+    bool lister;
+    bool store;
+    bool editor;
+  } cases[] = {
+      {"r.910", true, true, true, true},     {"r.810", true, true, true, false},
+      {"r.900", true, true, false, false},   {"r.b90", false, false, false, false},
+      {"r.txt", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const FileType* row = FileTypeOfName(c.name);
+    if (c.batch) {
+      ASSERT_NE(row, nullptr) << c.name;
+    }
+    const auto expected = [&](bool has) { return has ? row : nullptr; };
+    EXPECT_EQ(FileTypeOfNameWith(c.name, &FileType::batch), expected(c.batch)) << c.name;
+    EXPECT_EQ(FileTypeOfNameWith(c.name, &FileType::lister), expected(c.lister)) << c.name;
+    EXPECT_EQ(FileTypeOfNameWith(c.name, &FileType::store), expected(c.store)) << c.name;
+    EXPECT_EQ(FileTypeOfNameWith(c.name, &FileType::editor), expected(c.editor)) << c.name;
+  }
+  EXPECT_EQ(RefusalLines("r.txt"), std::vector<std::string>{"File R.TXT not found"});
+  const FileType* withdrawn = FileTypeOfName("r.b90");
+  ASSERT_NE(withdrawn, nullptr);
+  ASSERT_FALSE(withdrawn->refusal.empty());
+  EXPECT_EQ(RefusalLines("r.b90"),
+            std::vector<std::string>(withdrawn->refusal.begin(), withdrawn->refusal.end()));
 }
 
 TEST(RunFlowTest, EmptyNameEndsTheRunAfterTheQuestion) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "app/image_run.h"
 #include "formats/kpg25d/kpg25d_layout.h"
 #include "tests/support/json_reader.h"

@@ -2,7 +2,7 @@
 // use is refused untouched and never created, a second batch changes
 // nothing, a short file keeps its length and the bytes of the record its end
 // cuts through, and its demo file converts. One table over the endings, each
-// served by the handler the extension table gives it, over the demo file of
+// run by the file type the extension table gives it, over the demo file of
 // its type.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/extension_table.h"
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 #include "formats/core/demo_file.h"
 #include "tests/support/test_support.h"
 

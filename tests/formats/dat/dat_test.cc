@@ -1,4 +1,4 @@
-// The .DAT handler: recognition and the batch of both variants over whole
+// The .DAT run: recognition and the batch of both variants over whole
 // files.
 #include "formats/dat/dat.h"
 
@@ -260,7 +260,7 @@ TEST(DatBatchTest, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) 
   EXPECT_GT(changed, 0);
 }
 
-TEST(DatHandlerTest, FileOfNeitherVariantIsNotSupportedAndUntouched) {
+TEST(DatRunTest, FileOfNeitherVariantIsNotSupportedAndUntouched) {
   const struct {
     std::int64_t size;
     std::uint8_t third;
@@ -284,7 +284,7 @@ TEST(DatHandlerTest, FileOfNeitherVariantIsNotSupportedAndUntouched) {
 // handled as in every family: see the cross-family table in
 // tests/formats/core/contract_test.cc.
 
-TEST(DatHandlerTest, OnlyExactlyEEntersSpotedit) {
+TEST(DatRunTest, OnlyExactlyEEntersSpotedit) {
   const struct {
     const char* answer;
     bool spotedit;

@@ -1,4 +1,4 @@
-// Shorthand shared by the .DAT handler and editor tests.
+// Shorthand shared by the .DAT run and editor tests.
 #ifndef RFRETUNE_TESTS_FORMATS_DAT_DAT_TEST_SUPPORT_H_
 #define RFRETUNE_TESTS_FORMATS_DAT_DAT_TEST_SUPPORT_H_
 

@@ -209,7 +209,7 @@ Bytes FileImage(bool converted) {
   return image.Bytes();
 }
 
-TEST(Tk431HandlerTest, ConvertsInUseBlocksAndKeepsEveryOtherByte) {
+TEST(Tk431RunTest, ConvertsInUseBlocksAndKeepsEveryOtherByte) {
   const testing::TypeRun run = RunType(FileImage(false), ".900");
   EXPECT_TRUE(run.result.completed);
   EXPECT_FALSE(run.result.file_error);
@@ -252,7 +252,7 @@ Bytes ShortImage(std::int64_t size, int converted_slots) {
   return bytes;
 }
 
-TEST(Tk431HandlerTest, ShortFileKeepsItsLengthAndTheSlotItCutsThrough) {
+TEST(Tk431RunTest, ShortFileKeepsItsLengthAndTheSlotItCutsThrough) {
   for (const ShortFileCase& c : kShortFileCases) {
     const testing::TypeRun run = RunType(ShortImage(c.size, 0), ".900");
     EXPECT_TRUE(run.result.completed) << c.what;

@@ -1,5 +1,5 @@
-// Whole Spotedit dialogues through Tk941Handler, driven from scripts of typed
-// lines, in both console modes, with the file compared byte for byte.
+// Whole Spotedit dialogues through the TK-941 run, driven from scripts of
+// typed lines, in both console modes, with the file compared byte for byte.
 #include "formats/kpg25d/kpg25d_editor.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +47,9 @@ std::string Info(const std::string& system, const std::string& group, const std:
          "\n\n          Freq. : " + frequency + " Mhz.     Talk Around = " + talk_around + "\n\n";
 }
 
-// The whole run of Tk941Handler around the editor's own transcript, given
-// screen by screen.
-std::string HandlerTranscript(const std::vector<std::string>& editor, int changes,
-                              bool interactive) {
+// The whole TK-941 run around the editor's own transcript, given screen by
+// screen.
+std::string RunTranscript(const std::vector<std::string>& editor, int changes, bool interactive) {
   std::string text = "Processing data file for TK-941..\n" + kModeQuestion + kTitle;
   for (const std::string& screen : editor) text += screen;
   return Transcript(text + "Processing Complete. " + std::to_string(changes) + " Change(s) made.\n",
@@ -172,7 +171,7 @@ TEST_P(Kpg25dSpoteditDialogue, ShowsEveryScreenAndWritesOnlyAcceptedFrequencies)
     const auto run =
         RunType(EditorFixture().Bytes(), ".910", std::string("E\n") + c.script, interactive);
     EXPECT_TRUE(run.result.completed);
-    EXPECT_EQ(Lines(run.output), HandlerTranscript(c.editor, count, interactive));
+    EXPECT_EQ(Lines(run.output), RunTranscript(c.editor, count, interactive));
     EXPECT_EQ(run.bytes, expected.Bytes());
     EXPECT_EQ(run.change_count, count);
   }
@@ -228,7 +227,7 @@ TEST(Kpg25dSpotedit, ActsOnEachVerdictOfTheFrequencyReply) {
       editor.push_back(kSystemQuestion);
       const auto run = RunType(EditorFixture().Bytes(), ".910",
                                std::string("E\n1\n1\n") + c.reply + "\n0\n0", interactive);
-      EXPECT_EQ(Lines(run.output), HandlerTranscript(editor, count, interactive));
+      EXPECT_EQ(Lines(run.output), RunTranscript(editor, count, interactive));
       EXPECT_EQ(run.bytes, expected.Bytes());
       EXPECT_EQ(run.change_count, count);
     }
@@ -272,7 +271,7 @@ TEST(Kpg25dSpotedit, EndsWhenInputEndsAtAnyQuestion) {
 TEST(Kpg25dSpotedit, EndOfInputAtTheGroupQuestionEndsTheEditorAtOnce) {
   const auto run = RunType(EditorFixture().Bytes(), ".910", "E\n1", true);
   EXPECT_EQ(Lines(run.output),
-            HandlerTranscript({kSystemQuestion, kGroupQuestion}, 0, /*interactive=*/true));
+            RunTranscript({kSystemQuestion, kGroupQuestion}, 0, /*interactive=*/true));
 }
 
 TEST(Kpg25dSpotedit, AcceptedFrequencyIsInTheFileBeforeTheNextQuestion) {

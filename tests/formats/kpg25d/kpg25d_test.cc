@@ -124,7 +124,7 @@ Kpg25dImage BatchFixture() {
   return image;
 }
 
-TEST(Tk941Handler, BatchMovesEveryRecordOf935To940AndCountsThem) {
+TEST(Tk941Run, BatchMovesEveryRecordOf935To940AndCountsThem) {
   Kpg25dImage expected = BatchFixture();
   expected
       .SetCode(278, 36849, 0x04)   // 902.0125, alternative
@@ -151,7 +151,7 @@ TEST(Tk941Handler, BatchMovesEveryRecordOf935To940AndCountsThem) {
 // found before any is changed; otherwise moving the first record moves
 // system 2's pointer by the same 640 and the batch rewrites the record at
 // 12759, which the file never had, instead of the one at 13399.
-TEST(Tk941Handler, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) {
+TEST(Tk941Run, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) {
   Kpg25dImage image(13500);
   // System 1's record starts at 9, on its own pointer's high byte (0x65):
   // its group number must be that byte, its code bytes are system 2's
@@ -169,7 +169,7 @@ TEST(Tk941Handler, RecordsLyingOverTheFilesOwnTablesAreFoundBeforeAnyIsChanged) 
   EXPECT_EQ(run.change_count, 2);
 }
 
-TEST(Tk941Handler, BatchReportsZeroWhenNothingIsIn935To940) {
+TEST(Tk941Run, BatchReportsZeroWhenNothingIsIn935To940) {
   Kpg25dImage image(400);
   image.AddSystem(0, 278, {{1, 39488, 0x06}, {2, 39888, 0x06}, {3, 36848, 0x00}});
   const auto run = RunType(image.Bytes(), ".910", "");
@@ -178,7 +178,7 @@ TEST(Tk941Handler, BatchReportsZeroWhenNothingIsIn935To940) {
             "Processing data file for TK-941..\nProcessing Complete. 0 Change(s) made.\n");
 }
 
-TEST(Tk941Handler, BatchLeavesARecordCutShortByTheEndOfTheFile) {
+TEST(Tk941Run, BatchLeavesARecordCutShortByTheEndOfTheFile) {
   // The second record's flag byte would be at offset 306, one past the end.
   Kpg25dImage image(306);
   image.AddSystem(0, 278, {{1, 39489, 0x00}, {2, 39489, 0x00}});
@@ -189,7 +189,7 @@ TEST(Tk941Handler, BatchLeavesARecordCutShortByTheEndOfTheFile) {
   EXPECT_EQ(run.change_count, 1);
 }
 
-TEST(Tk941Handler, ModeAnswerEOrLowerCaseEOnlyEntersSpotedit) {
+TEST(Tk941Run, ModeAnswerEOrLowerCaseEOnlyEntersSpotedit) {
   const struct {
     const char* answer;
     bool spotedit;
@@ -207,7 +207,7 @@ TEST(Tk941Handler, ModeAnswerEOrLowerCaseEOnlyEntersSpotedit) {
   }
 }
 
-TEST(Tk940Handler, BatchMoves851To870UpWithoutCountingOrAsking) {
+TEST(Tk940Run, BatchMoves851To870UpWithoutCountingOrAsking) {
   Kpg25dImage expected = BatchFixture();
   expected
       .SetCode(335, 36848, 0x02)   // 902.0000

@@ -1,15 +1,17 @@
-// Every family's files for what surrounds the program: the demo maker, the
-// benchmark, the fuzz targets and the tests, families in the order of
-// RFRETUNE_FAMILIES. Built from the families' test-side registrations into
-// a library of its own (rfretune_fixtures), which the program does not link.
-#ifndef RFRETUNE_APP_FAMILY_FIXTURES_H_
-#define RFRETUNE_APP_FAMILY_FIXTURES_H_
+// The registry of every family's fixtures: each family's files for what
+// surrounds the program (the demo maker, the benchmark, the fuzz targets and
+// the tests), families in the order of RFRETUNE_FAMILIES. What one family
+// supplies is the contract in formats/core/fixture_contract.h. Built from
+// the families' test-side registrations into a library of its own
+// (rfretune_fixtures), which the program does not link.
+#ifndef RFRETUNE_APP_FIXTURE_REGISTRY_H_
+#define RFRETUNE_APP_FIXTURE_REGISTRY_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "formats/core/family_fixtures.h"
+#include "formats/core/fixture_contract.h"
 
 namespace rfretune {
 
@@ -33,4 +35,4 @@ std::vector<BenchFile> AllBenchFiles();
 
 }  // namespace rfretune
 
-#endif  // RFRETUNE_APP_FAMILY_FIXTURES_H_
+#endif  // RFRETUNE_APP_FIXTURE_REGISTRY_H_

@@ -1,4 +1,4 @@
-#include "app/family_fixtures.h"
+#include "app/fixture_registry.h"
 
 #include <utility>
 

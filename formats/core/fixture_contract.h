@@ -1,14 +1,24 @@
-// What a family gives everything around the program that needs files of its
-// kind: the demo maker, the benchmark, the fuzz targets with their seed
-// corpus, and the tests. Each family registers it in its fixtures library
-// (formats/FAMILY/FAMILY_test_registration.h), which the program does not
-// link.
-#ifndef RFRETUNE_FORMATS_CORE_FAMILY_FIXTURES_H_
-#define RFRETUNE_FORMATS_CORE_FAMILY_FIXTURES_H_
+// The contract of a family's test side: what a family gives everything
+// around the program that needs files of its kind (the demo maker, the
+// benchmark, the fuzz targets with their seed corpus, and the tests). The
+// registry that gathers every family's is app/fixture_registry.h.
+//
+// Each family registers it in its fixtures library, which the program does
+// not link: formats/<family>/<family>_test_registration.h declares
+//
+//   FamilyFixtures <Family>TestRegistration();
+//
+// <family> being the family's folder as RFRETUNE_FAMILIES names it, and
+// <Family> the same with its first letter upper-cased (kpg25d:
+// Kpg25dTestRegistration). The build writes these names into the registry
+// from that list, and checks each with IsFamilyTestRegistration.
+#ifndef RFRETUNE_FORMATS_CORE_FIXTURE_CONTRACT_H_
+#define RFRETUNE_FORMATS_CORE_FIXTURE_CONTRACT_H_
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "formats/core/demo_file.h"
@@ -63,6 +73,10 @@ struct FamilyFixtures {
   FuzzCase (*fuzz_case)(std::uint8_t options, const std::string& script) = nullptr;
 };
 
+// True for the type of <Family>TestRegistration as the contract has it.
+template <typename Function>
+constexpr bool IsFamilyTestRegistration = std::is_same_v<Function, FamilyFixtures()>;
+
 }  // namespace rfretune
 
-#endif  // RFRETUNE_FORMATS_CORE_FAMILY_FIXTURES_H_
+#endif  // RFRETUNE_FORMATS_CORE_FIXTURE_CONTRACT_H_
