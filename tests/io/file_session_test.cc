@@ -13,6 +13,7 @@
 #endif
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,49 @@ TEST(FileSessionTest, AFailedCommitEndsEveryWriteAndALookNeverWrites) {
   EXPECT_FALSE(look.Written());
   look.Abandon();
   EXPECT_EQ(ReadFileBytes(name), Bytes(16, 1));
+}
+
+// A file with a second name, or something under the journal's name that is
+// no journal of ours, refuses a change before anything is read or written;
+// a look goes on and sees the file as it is.
+TEST(FileSessionTest, WhatIsNotBelievedRefusesAChangeAndALookGoesOn) {
+  const struct {
+    const char* what;
+    FileErrorKind kind;
+  } cases[] = {
+      {"second name", FileErrorKind::kSeveralNames},
+      {"folder under the journal's name", FileErrorKind::kJournalInTheWay},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = dir.Write("radio.910", Bytes(32, 7));
+    if (c.kind == FileErrorKind::kSeveralNames) {
+      std::filesystem::create_hard_link(testing::FsPath(name), testing::FsPath(name + ".2"));
+    } else {
+      std::filesystem::create_directory(testing::FsPath(JournalNameOf(name)));
+    }
+    FileSession session = Changing();
+    const std::optional<FileError> error = session.Open(name);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, c.kind);
+    EXPECT_EQ(session.State(), SessionState::kRefused);
+    EXPECT_EQ(session.Image().Size(), 0);
+    EXPECT_TRUE(session.Commit(ByteImage(Bytes(32, 8))));
+    EXPECT_FALSE(session.Written());
+    session.Abandon();
+    EXPECT_EQ(session.State(), SessionState::kClosed);
+
+    std::string notices;
+    FileSession look(SystemFileCalls(), SessionAccess::kLook,
+                     [&notices](const std::string& text) { notices += text; });
+    ASSERT_FALSE(look.Open(name));
+    EXPECT_EQ(look.State(), SessionState::kOpen);
+    EXPECT_EQ(look.Image().Bytes(), Bytes(32, 7));
+    EXPECT_NE(notices.find("Warning: "), std::string::npos);
+    look.Abandon();
+    EXPECT_EQ(ReadFileBytes(name), Bytes(32, 7));
+  }
 }
 
 TEST(FileSessionTest, MissingFileIsReportedAndNotCreated) {
