@@ -4,8 +4,6 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-
-#include "io/system_error.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/system_error.h"
 #include "tests/support/test_support.h"
 
 namespace rfretune {
@@ -75,27 +74,41 @@ TEST(FileSessionTest, BytesPastTheReachAreNeitherReadNorWritten) {
   EXPECT_EQ(ReadFileBytes(name), expected);
 }
 
+// Fails every write, as a failing disk does, once armed.
+class FailingWrites : public FileCalls {
+ public:
+  std::int64_t WriteAt(FileHandle file, const void* buffer, std::size_t count,
+                       std::int64_t offset) override {
+    if (!failing) return FileCalls::WriteAt(file, buffer, count, offset);
+    SetLastSystemError(IoFailureError());
+    return -1;
+  }
+  bool failing = false;
+};
+
 TEST(FileSessionTest, AFailedCommitEndsEveryWriteAndALookNeverWrites) {
   TempDir dir;
   const std::string name = dir.Write("file.910", Bytes(16, 0));
-  FileSession session = Changing();
+  FailingWrites calls;
+  FileSession session(calls, SessionAccess::kChange);
   ASSERT_FALSE(session.Open(name));
   ByteImage after = session.Image();
   after.WriteByte(3, 9);
-  // Another program changes the file after it was read.
-  testing::WriteFileBytes(name, Bytes(16, 1));
+  calls.failing = true;
   const std::optional<FileError> failure = session.Commit(after);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->kind, FileErrorKind::kChanged);
+  EXPECT_EQ(failure->kind, FileErrorKind::kJournalNotCreated);
   EXPECT_EQ(session.State(), SessionState::kError);
   EXPECT_FALSE(session.Written());
-  // Nothing more is written, whatever comes.
+  // Nothing more is written, whatever comes, even once the disk works.
+  calls.failing = false;
   after.WriteByte(4, 9);
   const std::optional<FileError> again = session.Commit(after);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->kind, FileErrorKind::kChanged);
+  EXPECT_EQ(again->kind, FileErrorKind::kJournalNotCreated);
+  EXPECT_FALSE(session.Written());
   session.Abandon();
-  EXPECT_EQ(ReadFileBytes(name), Bytes(16, 1));
+  EXPECT_EQ(ReadFileBytes(name), Bytes(16, 0));
 
   FileSession look(SystemFileCalls(), SessionAccess::kLook);
   ASSERT_FALSE(look.Open(name));
@@ -104,7 +117,7 @@ TEST(FileSessionTest, AFailedCommitEndsEveryWriteAndALookNeverWrites) {
   EXPECT_TRUE(look.Commit(changed));
   EXPECT_FALSE(look.Written());
   look.Abandon();
-  EXPECT_EQ(ReadFileBytes(name), Bytes(16, 1));
+  EXPECT_EQ(ReadFileBytes(name), Bytes(16, 0));
 }
 
 // A file with a second name, or something under the journal's name that is
