@@ -132,18 +132,7 @@ std::optional<FileListing> ListingOf(std::string_view name, const ByteImage& byt
   return type->lister(bytes);
 }
 
-ImageRun Refused(std::string_view name) {
-  ImageRun run;
-  run.text = RefusalText(name);
-  return run;
-}
-
-ImageRun Done(std::string json) {
-  ImageRun run;
-  run.done = true;
-  run.text = std::move(json);
-  return run;
-}
+ImageRun Refused(std::string_view name) { return ImageRun::Refused(RefusalText(name)); }
 
 }  // namespace
 
@@ -189,7 +178,7 @@ ImageRun ListingJson(std::string_view name, const ByteImage& bytes) {
     json += "]}";
   }
   json += "]}";
-  return Done(std::move(json));
+  return ImageRun::Done(std::move(json));
 }
 
 ImageRun PreviewJson(std::string_view name, const ByteImage& bytes) {
@@ -231,7 +220,7 @@ ImageRun PreviewJson(std::string_view name, const ByteImage& bytes) {
   }
   json += "],\"frequencies\":" + std::to_string(previewed.frequencies) +
           ",\"others\":" + std::to_string(previewed.others) + "}";
-  return Done(std::move(json));
+  return ImageRun::Done(std::move(json));
 }
 
 }  // namespace rfretune

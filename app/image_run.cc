@@ -16,18 +16,8 @@
 namespace rfretune {
 namespace {
 
-ImageRun Refused(std::string text) {
-  ImageRun run;
-  run.text = std::move(text);
-  return run;
-}
-
-ImageRun Done(std::string text) {
-  ImageRun run;
-  run.done = true;
-  run.text = std::move(text);
-  return run;
-}
+constexpr auto Refused = &ImageRun::Refused;
+constexpr auto Done = &ImageRun::Done;
 
 // The file's type and its listing; nothing, and the refusal, for a file the
 // program does not list.

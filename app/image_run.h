@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "formats/core/listing.h"
@@ -30,6 +31,10 @@ struct ImageRun {
   // and every byte that differs from the bytes it was given.
   ByteImage after;
   ByteChanges changes;
+
+  // A refused work with the lines that say why; a work done with its text.
+  static ImageRun Refused(std::string text) { return {false, std::move(text), {}, {}}; }
+  static ImageRun Done(std::string text) { return {true, std::move(text), {}, {}}; }
 };
 
 // What the command line says of a file it cannot list, preview, convert or
